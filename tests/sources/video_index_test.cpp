@@ -54,11 +54,15 @@ TEST(VideoIndex, NumbersFramesByPresentationTime)
         {"a time twice", {{0, true}, {1}, {1}, {2}}, 1, false, {}},
         {"times that start again", restarting, 1, false, {}},
         {"a frame dropped", {{0, true}, {1}, {2}, {4}, {5}}, 1, true, {0, 1, 2, kNone, 3, 4}},
-        {"two frames dropped, B-frames", {{0, true}, {10}, {7}, {8}}, 2.5, true, {0, kNone, kNone, 2, 3, 1}},
+        {"two frames dropped, B-frames", {{0, true}, {10}, {6}, {8}, {12}}, 2, true, {0, kNone, kNone, 2, 3, 1, 4}},
         // Film timed at a television rate moves one and a half frames now and then: nothing is missing.
         {"film at a television rate", {{0, true}, {3}, {5}, {8}}, 2, true, {0, 1, 2, 3}},
         {"rate not known", {{0, true}, {1}, {9}}, 0, true, {0, 1, 2}},
         {"a break in the times", {{0, true}, {1}, {1'000'000}}, 1, true, {0, 1, 2}},
+        // A file that changes its rate leaves nothing out where it does.
+        {"the rate halves", {{0, true}, {1}, {2}, {3}, {5}, {7}, {9}}, 1, true, {0, 1, 2, 3, 4, 5, 6}},
+        {"slow, then the rate", {{0, true}, {2}, {4}, {6}, {7}, {8}}, 1, true, {0, 1, 2, 3, 4, 5}},
+        {"a frame dropped where the rate halves", {{0, true}, {1}, {3}, {5}, {7}}, 1, true, {0, 1, 2, 3, 4}},
     };
     for (const OrderCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +91,47 @@ TEST(VideoIndex, NumbersFramesAsADecoderPutThemOut)
     // Without times nothing is filled in.
     index.orderByOutput({0, 1, 3, 4}, {kNo, kNo, kNo, kNo}, 1);
     EXPECT_EQ(framePackets(index), (std::vector<int>{0, 1, 3, 4}));
+}
+
+// The times the frames are shown at, a frame left out timed between its neighbours, and whether the times
+// are a clock the frames keep (each later than the one before) and may tell frames left out.
+TEST(VideoIndex, FrameTimesAndTheGapsTheyTell)
+{
+    const struct {
+        const char *name;
+        std::vector<int64_t> times; // as a decoder put the frames of packets 0.. out, one each
+        std::vector<int> framePackets;
+        std::vector<int64_t> frameTimes;
+        bool increase;
+    } cases[] = {
+        {"a frame dropped", {0, 10, 20, 40, 50}, {0, 1, 2, kNone, 3, 4}, {0, 10, 20, 30, 40, 50}, true},
+        // Times rounded to a coarse clock: a frame lands on the slot of the one before, and a gap soon after
+        // gives the slot back.
+        {"a frame on the slot of the one before", {0, 10, 20, 21, 30, 40, 60, 70}, {0, 1, 2, 3, 4, 5, 6, 7},
+         {0, 10, 20, 21, 30, 40, 60, 70}, true},
+        // A repeated time is no clock: its gaps leave nothing out.
+        {"a time repeated", {0, 10, 20, 20, 40, 50, 70, 80}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 10, 20, 20, 40, 50, 70, 80}, false},
+        {"a time a little back", {0, 10, 30, 25, 40, 60, 70}, {0, 1, 2, 3, 4, 5, 6}, {0, 10, 30, 25, 40, 60, 70}, false},
+        // Two clips whose clocks start again keep telling frames left out.
+        {"a clock that starts again", {1000, 1010, 1020, 0, 10, 30, 40},
+         {0, 1, 2, 3, 4, kNone, 5, 6}, {1000, 1010, 1020, 0, 10, 20, 30, 40}, false},
+        {"a time missing", {0, 10, kNo, 30}, {0, 1, 2, 3}, {0, 10, kNo, 30}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Stamp> stamps(c.times.size(), Stamp{kNo});
+        VideoIndex index = indexOf(stamps);
+        std::vector<int> output;
+        for (size_t i = 0; i < c.times.size(); ++i)
+            output.push_back(int(i));
+        index.orderByOutput(output, c.times, 10);
+        EXPECT_EQ(framePackets(index), c.framePackets);
+        std::vector<int64_t> times;
+        for (int n = 0; n < index.frameCount(); ++n)
+            times.push_back(index.frameTime(n));
+        EXPECT_EQ(times, c.frameTimes);
+        EXPECT_EQ(index.timesIncrease(), c.increase);
+    }
 }
 
 // Open groups of pictures as DVDs have them: the B-frames sent after a keyframe but shown before it need
@@ -127,6 +172,34 @@ TEST(VideoIndex, TellsPacketsReadAgainApart)
     };
     for (const auto &c : cases)
         EXPECT_EQ(index.identify(c.read, c.next, c.near), c.expected) << c.name;
+    EXPECT_FALSE(index.packetsRepeat()) << "packets without times are alike, not copies";
+}
+
+// A file joined to itself byte for byte: every packet twice, alike in size and times, apart in the file.
+TEST(VideoIndex, TellsCopiesOfAPacketApartByTheirPlace)
+{
+    VideoIndex index;
+    for (int copy = 0; copy < 2; ++copy) {
+        index.add({10, 5, copy * 1000, 300, true});
+        index.add({20, 15, -1, 200, false}); // shares a block of the file with the one before
+        index.add({30, 25, copy * 1000 + 500, 300, false});
+    }
+    ASSERT_TRUE(index.packetsRepeat());
+    const struct {
+        const char *name;
+        IndexedPacket read;
+        int near;
+        int expected;
+    } cases[] = {
+        {"the second copy, read near the first", {10, 5, 1000, 300, true}, 0, 3},
+        {"the first copy, read near the second", {30, 25, 500, 300, false}, 5, 2},
+        {"no place: the one nearest", {20, 15, -1, 200, false}, 5, 4},
+        {"a place that names no copy: the one nearest", {10, 5, 2000, 300, true}, 4, 3},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(index.identify(c.read, kNone, c.near), c.expected) << c.name;
+    EXPECT_EQ(index.positionedPacket(4), 3);
+    EXPECT_EQ(index.positionedPacket(1), 0);
 }
 
 } // namespace
