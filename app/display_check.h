@@ -23,7 +23,8 @@ struct DisplayRequest {
 
 // Why none of the platforms the request leads Qt to can show a window, in a few words for one line of
 // stderr; nothing when one of them can, or may (a platform that needs no display, or one this check
-// does not know).
+// does not know). A display answers when its server replies to a connection's first request within a
+// few seconds: one that takes the connection and stays silent is as gone as one that is not there.
 std::optional<QString> unreachableDisplay(const DisplayRequest &request);
 
 } // namespace glyfex::app

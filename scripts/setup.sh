@@ -3,6 +3,7 @@
 # Fonts: DejaVu covers Latin, Greek and Cyrillic; WenQuanYi Micro Hei (1.6 MB) adds Chinese, Japanese and
 # Korean, which the Subtitles window draws for such subtitles and its tests draw too. Liberation Sans (metric
 # twin of a common subtitle face) is the second typeface the HD VobSub tests and benchmark draw with.
+# weston (its headless backend) is the live Wayland compositor the display check's tests talk to.
 # Idempotent: when everything is already installed it only checks and returns.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ packages=(
   libfreetype-dev libfontconfig-dev
   python3 python3-aeidon python3-pil
   xvfb xauth x11-apps imagemagick openbox x11-utils xdotool
+  weston
   desktop-file-utils
   util-linux
   libtesseract-dev tesseract-ocr-eng
