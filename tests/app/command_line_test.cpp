@@ -9,6 +9,7 @@
 
 #include "support/av_spu_demuxer.h"
 #include "support/clock_shift.h"
+#include "support/display_servers.h"
 #include "support/hd_vobsub.h"
 #include "support/qt_print.h"
 #include "support/special_files.h"
@@ -116,10 +117,10 @@ protected:
     }
 
     // Waits (generously) for the program's end; a program still running then is killed and not ended.
-    static Outcome finish(QProcess &p)
+    static Outcome finish(QProcess &p, int deadlineMs = 120000)
     {
         Outcome o;
-        if (!p.waitForFinished(120000)) {
+        if (!p.waitForFinished(deadlineMs)) {
             p.kill();
             p.waitForFinished();
             return o;
@@ -432,6 +433,57 @@ TEST_F(CommandLineRun, AnUnreachableDisplayIsSaidInOneLine)
             EXPECT_TRUE(o.stderrText.contains(QStringLiteral("no display to show the windows on")))
                 << o.stderrText.toStdString();
         }
+    }
+}
+
+// A display that takes the connection and never answers (a hung X server or compositor, a forwarded
+// display whose far side is gone) ends the program with its windows in its own line and status 6 within a
+// few seconds, and holds no job, which needs no display.
+TEST_F(CommandLineRun, AHungDisplayIsRefusedInTimeAndHoldsNoJob)
+{
+    const QProcessEnvironment base = environment(); // makes the runtime folder the compositor's socket goes in
+    const auto hungX = test::SilentSocket::xDisplay();
+    ASSERT_TRUE(hungX->problem().isEmpty()) << hungX->problem().toStdString();
+    test::SilentSocket hungCompositor(base.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/wayland-1"));
+    ASSERT_TRUE(hungCompositor.problem().isEmpty()) << hungCompositor.problem().toStdString();
+    struct Row {
+        const char *name;
+        std::vector<std::pair<const char *, QString>> variables;
+        QStringList front;
+    };
+    const Row rows[] = {
+        {"XDisplay", {{"DISPLAY", hungX->display()}}, {}},
+        {"XDisplayInFront", {}, {QStringLiteral("-display"), hungX->display()}},
+        {"WaylandDisplay", {{"WAYLAND_DISPLAY", QStringLiteral("wayland-1")}}, {}},
+    };
+    const auto withVariables = [&](const Row &r) {
+        QProcessEnvironment env = base;
+        for (const auto &[name, value] : r.variables)
+            env.insert(QLatin1String(name), value);
+        return env;
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        QProcess p;
+        p.setProcessEnvironment(withVariables(r));
+        p.start(program, r.front);
+        // Generous: this fails a program the display holds, it measures nothing.
+        const Outcome o = finish(p, 10000);
+        ASSERT_TRUE(o.ended) << "the program hung on the display: " << o.stderrText.toStdString();
+        EXPECT_EQ(o.status, int(ExitStatus::NoDisplay)) << o.stderrText.toStdString();
+        expectOneLine(o);
+        EXPECT_TRUE(o.stderrText.contains(QStringLiteral("no display to show the windows on"))) << o.stderrText.toStdString();
+        EXPECT_TRUE(o.stderrText.contains(QStringLiteral("does not answer"))) << o.stderrText.toStdString();
+
+        const QString list = out(QStringLiteral("streams.txt"));
+        QFile::remove(list);
+        QProcess job;
+        job.setProcessEnvironment(withVariables(r));
+        job.start(program, r.front + QStringList{QStringLiteral("/SSSINFO"), ifo(kPalIfo), list});
+        const Outcome done = finish(job);
+        ASSERT_TRUE(done.ended) << done.stderrText.toStdString();
+        EXPECT_EQ(done.status, int(ExitStatus::Done)) << done.stderrText.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(list));
     }
 }
 
