@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/command_line_job.h"
+#include "app/signal_close.h"
 #include "app/termination_signals.h"
 #include "ripping/ui/main_window.h"
 
@@ -75,13 +76,15 @@ int main(int argc, char **argv)
 
     glyfex::app::App app;
     std::unique_ptr<glyfex::app::CommandLineJob> job;
+    std::unique_ptr<glyfex::app::SignalClose> signalClose;
     // A session ending the program closes it like the user would, so its settings are saved; an
-    // unattended job has nobody to close it for and stops with a status of its own.
-    glyfex::app::TerminationSignals endOfSession([&app, &job](int signal) {
+    // unattended job has nobody to close it for and stops with a status of its own. A signal that comes
+    // before either is made waits in the handler's socket for the first event loop.
+    glyfex::app::TerminationSignals endOfSession([&job, &signalClose](int signal) {
         if (job)
             job->interrupt(signal);
-        else if (QWidget *main = app.mainWindow())
-            main->close();
+        else if (signalClose)
+            signalClose->request(signal);
     });
     if (parsed.line.unattended()) {
         job = std::make_unique<glyfex::app::CommandLineJob>(app, parsed.line);
@@ -91,10 +94,12 @@ int main(int argc, char **argv)
         return application.exec();
     }
     app.createWindows();
+    signalClose = std::make_unique<glyfex::app::SignalClose>(app);
     app.loadSettings();
     // "/lang" (any case) as the first argument shows the translators' language-file buttons.
     if (parsed.line.form == glyfex::app::CommandLine::Form::LanguageTools)
         app.mainWindow()->showLanguageTools();
     app.mainWindow()->show();
+    signalClose->windowShown();
     return application.exec();
 }

@@ -1,22 +1,29 @@
-// A Glyfex.ini that is a device, a pipe nobody writes or a link to a device: the program says so, starts on its defaults and never writes into it.
+// A Glyfex.ini that is a device, a pipe nobody writes or a link to a device: the program says so, starts on its defaults, never writes into it, and a stop signal still ends it.
 #include "app/app.h"
 #include "core/ini_store.h"
+#include "core/version.h"
 #include "ripping/ui/input_reading.h"
 
 #include "support/app_test.h"
+#include "support/display_servers.h"
 #include "support/program_environment.h"
 #include "support/qt_print.h"
 #include "support/special_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <iterator>
 #include <ostream>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,8 +87,9 @@ TEST_P(SettingsFileKind, IsSaidOnceTheDefaultsAreUsedAndNothingIsWrittenIntoIt)
     prompt.shown.clear();
     ASSERT_TRUE(endsWithin(30, ini, [this] { app.saveSettings(); })) << "the close waited on the settings file";
     ASSERT_EQ(prompt.shown.size(), 1) << "the settings were not saved, and the user is told";
-    EXPECT_TRUE(prompt.shown[0].startsWith(QStringLiteral("error: "))) << prompt.shown[0].toStdString();
-    EXPECT_TRUE(prompt.shown[0].contains(QDir::toNativeSeparators(ini))) << prompt.shown[0].toStdString();
+    // What is said is the refused save and its reason, not a failed read.
+    EXPECT_EQ(prompt.shown[0], QStringLiteral("error: Cannot write settings file (%1): it is %2, not a file")
+                                   .arg(QDir::toNativeSeparators(ini), specialFileKindText(GetParam().kind)));
     if (GetParam().kind == SpecialFile::LonelyPipe) {
         ASSERT_GE(reader, 0);
         char byte;
@@ -207,6 +215,156 @@ TEST_P(ProgramWithSettingsFileKind, ComesUpWithoutWaitingOrReadingWithoutEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(, ProgramWithSettingsFileKind, ::testing::ValuesIn(kKinds), kindName);
+
+// ---- The real program on a virtual X server, ended by a stop signal.
+
+// Generous: a program still running this long after the signal waits for something that never comes.
+constexpr int kEndMs = 20000;
+
+class SignalWithSettingsFileKind : public ::testing::TestWithParam<Kind> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_screen = DisplayServer::virtualScreen();
+        if (s_screen->problem().isEmpty() && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            s_skip = QStringLiteral("xdotool is not installed (scripts/setup.sh installs it)");
+        else
+            s_skip = s_screen->problem();
+    }
+    static void TearDownTestSuite() { s_screen.reset(); }
+
+    void SetUp() override
+    {
+        if (!s_skip.isEmpty())
+            GTEST_SKIP() << s_skip.toStdString();
+        // Away from the build tree, so no Glyfex.ini beside it makes it a portable install.
+        m_program = m_dir.filePath(QStringLiteral("glyfex"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(GLYFEX_EXECUTABLE), m_program));
+        const QString configDir = m_dir.filePath(QStringLiteral("XDG_CONFIG_HOME/Glyfex/Glyfex"));
+        ASSERT_TRUE(QDir().mkpath(configDir));
+        m_ini = configDir + QStringLiteral("/Glyfex.ini");
+        if (const QString refused = makeSpecialFile(GetParam().kind, m_ini); !refused.isEmpty())
+            GTEST_SKIP() << refused.toStdString();
+        m_made = statOf(m_ini);
+    }
+
+    void TearDown() override
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(60000);
+        }
+        if (m_reader >= 0)
+            ::close(m_reader);
+    }
+
+    QProcessEnvironment screenEnvironment() const
+    {
+        QProcessEnvironment env = scratchUserEnvironment(m_dir.path());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("DISPLAY"), s_screen->display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    // Starts the program and waits until its start-up warning about the settings file is up; a reader
+    // of the pipe is opened then, which gets whatever the program writes into it afterwards.
+    void startToTheWarning()
+    {
+        m_process.setProcessEnvironment(screenEnvironment());
+        m_process.start(m_program, {});
+        ASSERT_TRUE(m_process.waitForStarted(60000)) << m_process.errorString().toStdString();
+        // The message box bears the program's name alone; the main window adds the version.
+        m_warning = waitForWindow(QStringLiteral("Glyfex"));
+        ASSERT_FALSE(m_warning.isEmpty()) << "no start-up warning: " << m_process.readAllStandardError().toStdString();
+        if (GetParam().kind == SpecialFile::LonelyPipe) {
+            m_reader = ::open(QFile::encodeName(m_ini).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(m_reader, 0);
+        }
+    }
+
+    // The id of the program's visible window titled exactly title, once there is one (empty when the
+    // program ends first, or after a minute).
+    QString waitForWindow(const QString &title)
+    {
+        const QString pattern = QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && m_process.state() == QProcess::Running;) {
+            const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                           QString::number(m_process.processId()), QStringLiteral("--name"), pattern});
+            if (!found.isEmpty())
+                return found.section(QLatin1Char('\n'), 0, 0);
+            QThread::msleep(100);
+        }
+        return {};
+    }
+
+    QString xdotool(const QStringList &arguments) const
+    {
+        QProcess x;
+        x.setProcessEnvironment(screenEnvironment());
+        x.start(QStringLiteral("xdotool"), arguments);
+        x.waitForFinished(30000);
+        return QString::fromLocal8Bit(x.readAllStandardOutput()).trimmed();
+    }
+
+    // The user presses Enter in a window: its default button.
+    void pressEnterIn(const QString &window) const
+    {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"), QStringLiteral("Return")});
+    }
+
+    // The program ended by itself within the deadline after the signal, as a close ends it, said the
+    // refused save on stderr instead of waiting on its OK, and left the settings file as it was.
+    void expectEndedByTheSignalsClose()
+    {
+        const bool ended = m_process.waitForFinished(kEndMs);
+        const QString errors = QString::fromLocal8Bit(m_process.readAllStandardError());
+        ASSERT_TRUE(ended) << "still running after the signal: it waits on a message. stderr: " << errors.toStdString();
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_process.exitCode(), 0) << errors.toStdString();
+        const QString refused = QStringLiteral("glyfex: Cannot write settings file (%1): it is %2, not a file\n")
+                                    .arg(QDir::toNativeSeparators(m_ini), specialFileKindText(GetParam().kind));
+        EXPECT_TRUE(errors.contains(refused)) << errors.toStdString();
+        if (m_reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(m_reader, &byte, 1), 0) << "bytes were written into the pipe";
+        }
+        const struct stat after = statOf(m_ini);
+        EXPECT_EQ(after.st_ino, m_made.st_ino) << "the settings file's name was replaced";
+        EXPECT_EQ(after.st_mode, m_made.st_mode);
+    }
+
+    static inline std::unique_ptr<DisplayServer> s_screen;
+    static inline QString s_skip;
+    QTemporaryDir m_dir;
+    QString m_program;
+    QString m_ini;
+    struct stat m_made {};
+    QProcess m_process;
+    QString m_warning;
+    int m_reader = -1;
+};
+
+// Nobody may be at the screen to press OK: the signal is kept, the warning said on stderr, and the
+// program closes as soon as it can.
+TEST_P(SignalWithSettingsFileKind, ASignalDuringTheStartWarningIsKeptAndEndsTheProgram)
+{
+    startToTheWarning();
+    ASSERT_EQ(::kill(pid_t(m_process.processId()), SIGTERM), 0);
+    expectEndedByTheSignalsClose();
+}
+
+TEST_P(SignalWithSettingsFileKind, ASignalToTheRunningProgramIsNotHeldByTheRefusedSave)
+{
+    startToTheWarning();
+    pressEnterIn(m_warning);
+    ASSERT_FALSE(waitForWindow(QStringLiteral("Glyfex ") + QLatin1String(core::kProgramVersion)).isEmpty())
+        << "the main window did not come up: " << m_process.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(m_process.processId()), SIGTERM), 0);
+    expectEndedByTheSignalsClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(, SignalWithSettingsFileKind, ::testing::ValuesIn(kKinds), kindName);
 
 } // namespace
 } // namespace glyfex::test
