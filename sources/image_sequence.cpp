@@ -42,21 +42,39 @@ int tallestTextRun(const picture::CodeImage &codes)
     return tallest;
 }
 
-int sequenceFrameRows(const std::vector<SequencePictureShape> &pictures)
+namespace {
+
+// The frame chosen from the pictures seen so far, and whether any later picture could still change it.
+struct FrameChoice {
+    int rows = 0;
+    bool settled = false;
+};
+
+FrameChoice chooseFrame(const std::vector<SequencePictureShape> &pictures)
 {
     int tallest = 0;
-    bool wide = false;
+    bool hd = false;
     for (const SequencePictureShape &p : pictures) {
         if (p.height > kDvdFrameRows)
-            return p.height;
-        if (p.width == kDvdFrameColumns)
-            return 0;
+            return {p.height, true};
         tallest = std::max(tallest, p.tallestText);
-        wide = wide || p.width > kDvdFrameColumns;
+        // A DVD frame's width tells nothing on its own: DVD pictures have it, and a picture cut to its text
+        // from an HD frame may have it by chance. Its lines count once the others show an HD frame.
+        if (p.width != kDvdFrameColumns)
+            hd = hd || p.width > kDvdFrameColumns || p.tallestText > kDvdTallestLine;
     }
-    if (tallest <= kDvdTallestLine && !wide)
-        return 0;
-    return tallest <= 2 * kDvdTallestLine ? kHdFrameRows : kUhdFrameRows;
+    if (!hd)
+        return {};
+    if (tallest > 2 * kDvdTallestLine)
+        return {kUhdFrameRows, true};
+    return {kHdFrameRows, false};
+}
+
+} // namespace
+
+int sequenceFrameRows(const std::vector<SequencePictureShape> &pictures)
+{
+    return chooseFrame(pictures).rows;
 }
 
 int sequenceFrameRows(const SequencePlan &plan)
@@ -70,10 +88,8 @@ int sequenceFrameRows(const SequencePlan &plan)
         auto image = loadSequencePicture(plan.script ? resolveScriptEntry(plan.folder, entry) : plan.folder + entry);
         if (!image)
             break;
-        const SequencePictureShape shape{image->width(), image->height(), tallestTextRun(toCodeImage(*image))};
-        shapes.push_back(shape);
-        // Settled: a whole frame, a DVD picture, or a line that only the tallest frame reads.
-        if (shape.height > kDvdFrameRows || shape.width == kDvdFrameColumns || shape.tallestText > 2 * kDvdTallestLine)
+        shapes.push_back({image->width(), image->height(), tallestTextRun(toCodeImage(*image))});
+        if (chooseFrame(shapes).settled)
             break;
     }
     return sequenceFrameRows(shapes);

@@ -56,9 +56,10 @@ int tallestTextRun(const picture::CodeImage &codes);
 // The rows of the frame that every picture of a sequence is read on, from its first pictures in order
 // (0: each picture is a frame of its own height, as a DVD-sized picture is read as it is):
 // - a picture taller than a DVD frame (576 rows) is a whole frame: its height;
-// - a picture as wide as a DVD frame (720 columns) is a DVD picture: 0;
-// - else pictures cropped from an HD frame show themselves by a line taller than any DVD line (45 rows)
-//   or a width beyond a DVD frame's: 1080 rows for lines of up to 90 rows, else 2160;
+// - else pictures cropped from an HD frame show themselves by a width beyond a DVD frame's (720 columns)
+//   or, when narrower, by a line taller than any DVD line (45 rows): 1080 rows when no picture holds a
+//   line of more than 90 rows, else 2160. A picture exactly 720 columns wide shows nothing of its own:
+//   a DVD picture has that width, and a picture cut to its text from an HD frame may have it by chance;
 // - else 0.
 // One value for the whole sequence keeps every picture at one scale, the scale its HD frame gives.
 int sequenceFrameRows(const std::vector<SequencePictureShape> &pictures);

@@ -211,8 +211,8 @@ TEST(SequencePictureCodes, BytesReadAsTheFileWouldBe)
 }
 
 // One frame for the whole sequence, from what its first pictures show: a whole frame by its height, a
-// DVD picture by its width, a picture cropped from an HD frame by a line no DVD frame holds or a width
-// beyond a DVD frame's. Cropped DVD pictures stay as they are.
+// picture cropped from an HD frame by a line no DVD frame holds or a width beyond a DVD frame's, where a
+// picture exactly as wide as a DVD frame shows neither. Cropped DVD pictures stay as they are.
 TEST(SequenceFrame, ChosenOnceFromWhatThePicturesShow)
 {
     const struct {
@@ -232,6 +232,11 @@ TEST(SequenceFrame, ChosenOnceFromWhatThePicturesShow)
         {"cropped_hd_narrow_short_line_then_a_tall_one", {{300, 50, 44}, {600, 120, 56}}, 1080},
         {"cropped_hd_line_taller_than_90_rows", {{1100, 60, 56}, {1800, 150, 128}}, 2160},
         {"first_settling_picture_decides", {{1920, 1080, 50}, {720, 576, 30}}, 1080},
+        // A DVD frame's width is no DVD picture when the others are cut from an HD frame.
+        {"one_720_wide_among_cropped_hd_pictures", {{1500, 137, 56}, {720, 60, 44}, {900, 94, 52}}, 1080},
+        {"720_wide_first_then_a_wide_cropped_hd_one", {{720, 60, 44}, {1200, 60, 44}}, 1080},
+        {"720_wide_line_beyond_90_rows_once_hd", {{1100, 60, 56}, {720, 150, 128}}, 2160},
+        {"only_720_wide_pictures", {{720, 60, 44}, {720, 160, 53}, {720, 150, 128}}, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
