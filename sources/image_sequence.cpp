@@ -77,24 +77,6 @@ int sequenceFrameRows(const std::vector<SequencePictureShape> &pictures)
     return chooseFrame(pictures).rows;
 }
 
-int sequenceFrameRows(const SequencePlan &plan)
-{
-    std::vector<SequencePictureShape> shapes;
-    for (int i = std::max(0, plan.first); i < int(plan.entries.size()) && int(shapes.size()) < kFrameLookAhead; ++i) {
-        const QString &entry = plan.entries[i];
-        if (entry.isEmpty())
-            break;
-        // A picture that cannot be read ends the run when it comes; the frame is chosen from those before it.
-        auto image = loadSequencePicture(plan.script ? resolveScriptEntry(plan.folder, entry) : plan.folder + entry);
-        if (!image)
-            break;
-        shapes.push_back({image->width(), image->height(), tallestTextRun(toCodeImage(*image))});
-        if (chooseFrame(shapes).settled)
-            break;
-    }
-    return sequenceFrameRows(shapes);
-}
-
 core::Result<SequencePlan> planSequence(const QString &chosenFile)
 {
     const QFileInfo chosen(chosenFile);
@@ -209,12 +191,76 @@ core::Result<picture::DisplayTimes> sequenceTimes(const SequencePlan &plan, int 
     return picture::DisplayTimes{core::millisecondsToTimeCode(ms), core::millisecondsToTimeCode(ms + frameMs)};
 }
 
+namespace {
+
+// A picture of the run turned into codes and cropped to its text, as recognition takes it, with what it
+// showed of its frame before the crop.
+struct ReadPicture {
+    SequencePictureShape shape;
+    picture::DecodedPicture decoded;
+    bool text = false; // a picture without text adds nothing
+};
+
+core::Result<ReadPicture> readPicture(const SequencePlan &plan, int index)
+{
+    const QString &entry = plan.entries[index];
+    auto image = loadSequencePicture(plan.script ? resolveScriptEntry(plan.folder, entry) : plan.folder + entry);
+    if (!image)
+        return core::makeError(image.error().what, entry, image.error().why);
+    ReadPicture read;
+    picture::CodeImage &codes = read.decoded.codes;
+    codes = toCodeImage(*image);
+    read.shape = {codes.width, codes.height, tallestTextRun(codes)};
+    read.decoded.width = uint16_t(codes.width);
+    read.decoded.height = uint16_t(codes.height);
+    // Code 0 is the black background, code 1 the text drawn in any other colour.
+    read.decoded.colourMap = {0, 1, 2, 3};
+    read.text = picture::cropToText(codes, 0).has_value();
+    // A picture read ahead waits with its text only, not with the whole frame it may have been.
+    if (read.text)
+        codes.bytes.shrink_to_fit();
+    else
+        codes = {};
+    return read;
+}
+
+// The frame the run is read on, and the pictures read to choose it: from plan.first on, in order.
+struct LookAhead {
+    int frameRows = 0;
+    std::vector<ReadPicture> pictures;
+};
+
+LookAhead lookAhead(const SequencePlan &plan)
+{
+    LookAhead ahead;
+    std::vector<SequencePictureShape> shapes;
+    for (int i = std::max(0, plan.first); i < int(plan.entries.size()) && int(shapes.size()) < kFrameLookAhead; ++i) {
+        if (plan.entries[i].isEmpty())
+            break;
+        // A picture that cannot be read ends the run when it comes; the frame is chosen from those before it.
+        auto read = readPicture(plan, i);
+        if (!read)
+            break;
+        shapes.push_back(read->shape);
+        ahead.pictures.push_back(std::move(*read));
+        if (chooseFrame(shapes).settled)
+            break;
+    }
+    ahead.frameRows = chooseFrame(shapes).rows;
+    return ahead;
+}
+
+} // namespace
+
 core::Result<int> runSequence(const SequencePlan &plan, uint32_t fpsX1000, picture::PictureSink &sink, SequenceHost &host)
 {
     int done = 0;
     const int count = int(plan.entries.size());
-    // One frame for the whole run, so that a shape taught on one picture reads on the next.
-    const int frameRows = sequenceFrameRows(plan);
+    // One frame for the whole run, so that a shape taught on one picture reads on the next. The pictures
+    // read to choose it are handed on as they were read: every file is opened once.
+    LookAhead ahead = lookAhead(plan);
+    size_t nextAhead = 0;
+    std::optional<ReadPicture> current; // entry i's picture, kept while it is done again
     for (int i = std::max(0, plan.first); i < count;) {
         if (!host.pump())
             break;
@@ -222,23 +268,21 @@ core::Result<int> runSequence(const SequencePlan &plan, uint32_t fpsX1000, pictu
         if (entry.isEmpty())
             break;
         host.showEntry(entry, i, count);
-        const QString path = plan.script ? resolveScriptEntry(plan.folder, entry) : plan.folder + entry;
-        auto image = loadSequencePicture(path);
-        if (!image)
-            return core::makeError(image.error().what, entry, image.error().why);
+        if (!current && nextAhead < ahead.pictures.size()) {
+            current = std::move(ahead.pictures[nextAhead++]);
+        } else if (!current) {
+            auto read = readPicture(plan, i);
+            if (!read)
+                return read.error();
+            current = std::move(*read);
+        }
         auto times = sequenceTimes(plan, i, fpsX1000);
         if (!times)
             return times.error();
 
-        picture::DecodedPicture decoded;
-        decoded.codes = toCodeImage(*image);
-        image = QImage(); // the codes are all the loop needs from here
-        decoded.width = uint16_t(decoded.codes.width);
-        decoded.height = uint16_t(decoded.codes.height);
-        decoded.frameHeight = uint16_t(frameRows > 0 ? frameRows : decoded.height);
-        // Code 0 is the black background, code 1 the text drawn in any other colour.
-        decoded.colourMap = {0, 1, 2, 3};
-        if (picture::cropToText(decoded.codes, 0)) {
+        if (current->text) {
+            picture::DecodedPicture &decoded = current->decoded;
+            decoded.frameHeight = uint16_t(ahead.frameRows > 0 ? ahead.frameRows : decoded.height);
             auto recognised = sink.recognise(decoded, *times, picture::Rect{});
             if (!recognised)
                 return recognised.error();
@@ -246,8 +290,10 @@ core::Result<int> runSequence(const SequencePlan &plan, uint32_t fpsX1000, pictu
         }
         // A picture given up by a question is done again once the run goes on; one that reached the
         // store is not, even when the main window's Pause was pressed meanwhile (it would be stored twice).
-        if (!host.takeRewind())
+        if (!host.takeRewind()) {
             ++i;
+            current.reset();
+        }
     }
     return done;
 }

@@ -274,12 +274,15 @@ std::vector<recognition::TruthEntry> truthOf(const SequencePlan &plan, uint32_t 
     return truth;
 }
 
-// Teaches a matrix on the run, then runs again with it: the second run must ask nothing.
-void recogniseTwice(const SequencePlan &plan, uint32_t fps, const QStringList &texts)
+// Teaches a matrix on the run, then runs again with it: the second run must ask nothing. A spaceWidth of 0
+// keeps the default.
+void recogniseTwice(const SequencePlan &plan, uint32_t fps, const QStringList &texts, int spaceWidth = 0)
 {
     recognition::CharMatrix matrix;
     recognition::GroundTruthAnswerer teacher(truthOf(plan, fps, texts));
     SequenceRoad first(matrix, &teacher);
+    if (spaceWidth > 0)
+        first.driver.options().match.settings.spaceWidth = spaceWidth;
     auto done = runSequence(plan, fps, first.driver, first);
     ASSERT_TRUE(done.ok()) << done.error().message().toStdString();
     EXPECT_EQ(first.texts(), texts);
@@ -288,6 +291,8 @@ void recogniseTwice(const SequencePlan &plan, uint32_t fps, const QStringList &t
 
     recognition::ScriptedAnswerer nobody(first.control);
     SequenceRoad second(matrix, &nobody);
+    if (spaceWidth > 0)
+        second.driver.options().match.settings.spaceWidth = spaceWidth;
     done = runSequence(plan, fps, second.driver, second);
     ASSERT_TRUE(done.ok()) << done.error().message().toStdString();
     EXPECT_EQ(second.texts(), texts);
@@ -346,6 +351,23 @@ TEST(SequenceRecognition, PalettePicturesThroughAScript)
     EXPECT_EQ(fps, 29970u);
     EXPECT_EQ(plan->startFrames[1], 160);
     recogniseTwice(*plan, fps, kTexts);
+}
+
+// The first pictures are read once to choose the frame and handed on as read; those after them are read as
+// they come: every picture once, in order, from the chosen one on.
+TEST(SequenceRun, PicturesPastTheLookAheadFollowInOrder)
+{
+    QTemporaryDir dir;
+    constexpr int kPictures = kFrameLookAhead + 5;
+    // Words three blanks apart: the digits of "17" stand 6 pixels apart at this size.
+    auto made = test::drawNumberedBmps24(dir.filePath(QStringLiteral("pic%04d.bmp")), QStringLiteral("Line   "), kPictures);
+    ASSERT_TRUE(made.ok()) << made.error().message().toStdString();
+    auto plan = planSequence(dir.filePath(QStringLiteral("pic0003.bmp")));
+    ASSERT_TRUE(plan.ok());
+    QStringList texts;
+    for (int n = 3; n <= kPictures; ++n)
+        texts << QStringLiteral("Line %1").arg(n);
+    recogniseTwice(*plan, 25000, texts, 10);
 }
 
 TEST(SequenceRun, EndsAtAnEmptyEntryOrAPictureThatCannotBeRead)
