@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace glyfex::sources {
 
@@ -224,17 +226,20 @@ core::Result<ReadPicture> readPicture(const SequencePlan &plan, int index)
     return read;
 }
 
-// The frame the run is read on, and the pictures read to choose it: from plan.first on, in order.
+// The frame the run is read on, and the pictures read to choose it: entry start + k is pictures[k], until
+// the run takes it.
 struct LookAhead {
     int frameRows = 0;
-    std::vector<ReadPicture> pictures;
+    int start = 0;
+    std::vector<std::optional<ReadPicture>> pictures;
 };
 
 LookAhead lookAhead(const SequencePlan &plan)
 {
     LookAhead ahead;
+    ahead.start = std::max(0, plan.first);
     std::vector<SequencePictureShape> shapes;
-    for (int i = std::max(0, plan.first); i < int(plan.entries.size()) && int(shapes.size()) < kFrameLookAhead; ++i) {
+    for (int i = ahead.start; i < int(plan.entries.size()) && int(shapes.size()) < kFrameLookAhead; ++i) {
         if (plan.entries[i].isEmpty())
             break;
         // A picture that cannot be read ends the run when it comes; the frame is chosen from those before it.
@@ -257,20 +262,20 @@ core::Result<int> runSequence(const SequencePlan &plan, uint32_t fpsX1000, pictu
     int done = 0;
     const int count = int(plan.entries.size());
     // One frame for the whole run, so that a shape taught on one picture reads on the next. The pictures
-    // read to choose it are handed on as they were read: every file is opened once.
+    // read to choose it are handed on as they were read, not read again.
     LookAhead ahead = lookAhead(plan);
-    size_t nextAhead = 0;
-    std::optional<ReadPicture> current; // entry i's picture, kept while it is done again
-    for (int i = std::max(0, plan.first); i < count;) {
+    for (int i = ahead.start; i < count;) {
         if (!host.pump())
             break;
         const QString &entry = plan.entries[i];
         if (entry.isEmpty())
             break;
         host.showEntry(entry, i, count);
-        if (!current && nextAhead < ahead.pictures.size()) {
-            current = std::move(ahead.pictures[nextAhead++]);
-        } else if (!current) {
+        // A picture done again after a pause is read again, so that an edit made to its file meanwhile counts.
+        std::optional<ReadPicture> current;
+        if (const size_t k = size_t(i - ahead.start); k < ahead.pictures.size())
+            current = std::exchange(ahead.pictures[k], std::nullopt);
+        if (!current) {
             auto read = readPicture(plan, i);
             if (!read)
                 return read.error();
@@ -290,10 +295,8 @@ core::Result<int> runSequence(const SequencePlan &plan, uint32_t fpsX1000, pictu
         }
         // A picture given up by a question is done again once the run goes on; one that reached the
         // store is not, even when the main window's Pause was pressed meanwhile (it would be stored twice).
-        if (!host.takeRewind()) {
+        if (!host.takeRewind())
             ++i;
-            current.reset();
-        }
     }
     return done;
 }

@@ -82,7 +82,8 @@ public:
 
 // Reads, converts, crops to the text and hands every picture from plan.first on to sink, until the
 // entries end, an empty entry comes or the host ends it. Every picture is shown on the frame its first
-// pictures give (kFrameLookAhead), and every file is read once. A picture without text is passed over. A
+// pictures give (kFrameLookAhead), and every file is read once (once more for a picture done again after a
+// pause, which takes an edit made to it meanwhile). A picture without text is passed over. A
 // picture that cannot be read, a time beyond the range or a failure of the sink ends the sequence with
 // that error. Returns the number of pictures handed on.
 core::Result<int> runSequence(const SequencePlan &plan, uint32_t fpsX1000, picture::PictureSink &sink, SequenceHost &host);

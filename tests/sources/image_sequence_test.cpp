@@ -395,6 +395,44 @@ TEST(SequenceRun, EndsAtAnEmptyEntryOrAPictureThatCannotBeRead)
     EXPECT_EQ(second.store.count(), 1) << "what came before the fault stays";
 }
 
+// Done again after a pause, a picture is read again from its file: an edit made while the run waited counts.
+TEST(SequenceRun, APictureDoneAgainIsReadAgainFromItsFile)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("p0001.bmp"));
+    ASSERT_TRUE(test::drawTextBmp24(first, QStringLiteral("Hi")).ok());
+    ASSERT_TRUE(test::drawTextBmp24(dir.filePath(QStringLiteral("p0002.bmp")), QStringLiteral("Hi")).ok());
+    auto plan = planSequence(first);
+    ASSERT_TRUE(plan.ok());
+    recognition::CharMatrix matrix;
+    SequenceRoad run(matrix);
+    recognition::ScriptedAnswerer answers(run.control);
+    // The user pauses at the first question and corrects the picture before going on.
+    struct EditsThenAnswers : recognition::GlyphAsker {
+        recognition::GlyphAsker *answers = nullptr;
+        QString picture;
+        bool edited = false;
+        recognition::GlyphAnswer askGlyph(const recognition::GlyphQuestion &q) override
+        {
+            if (!std::exchange(edited, true))
+                EXPECT_TRUE(test::drawTextBmp24(picture, QStringLiteral("Hot")).ok());
+            return answers->askGlyph(q);
+        }
+    } user;
+    user.answers = &answers;
+    user.picture = first;
+    run.forward.to = &user;
+    answers.push({recognition::AnswerCode::Pause, {}});
+    for (const char *c : {"H", "o", "t", "i"})
+        answers.push({recognition::AnswerCode::Ok, QString::fromLatin1(c)});
+    auto done = runSequence(*plan, 25000, run.driver, run);
+    ASSERT_TRUE(done.ok());
+    EXPECT_EQ(run.rewinds, 1);
+    EXPECT_EQ(run.texts(), (QStringList{"Hot", "Hi"}));
+    EXPECT_TRUE(answers.scriptDone());
+    EXPECT_TRUE(answers.violations().isEmpty()) << answers.violations().join(QLatin1Char(';')).toStdString();
+}
+
 TEST(SequenceRun, APictureGivenUpByAQuestionIsDoneAgain)
 {
     QTemporaryDir dir;
