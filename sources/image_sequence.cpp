@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace glyfex::sources {
 
@@ -42,41 +44,39 @@ int tallestTextRun(const picture::CodeImage &codes)
     return tallest;
 }
 
-int sequenceFrameRows(const std::vector<SequencePictureShape> &pictures)
+namespace {
+
+// The frame chosen from the pictures seen so far, and whether any later picture could still change it.
+struct FrameChoice {
+    int rows = 0;
+    bool settled = false;
+};
+
+FrameChoice chooseFrame(const std::vector<SequencePictureShape> &pictures)
 {
     int tallest = 0;
-    bool wide = false;
+    bool hd = false;
     for (const SequencePictureShape &p : pictures) {
         if (p.height > kDvdFrameRows)
-            return p.height;
-        if (p.width == kDvdFrameColumns)
-            return 0;
+            return {p.height, true};
         tallest = std::max(tallest, p.tallestText);
-        wide = wide || p.width > kDvdFrameColumns;
+        // A DVD frame's width tells nothing on its own: DVD pictures have it, and a picture cut to its text
+        // from an HD frame may have it by chance. Its lines count once the others show an HD frame.
+        if (p.width != kDvdFrameColumns)
+            hd = hd || p.width > kDvdFrameColumns || p.tallestText > kDvdTallestLine;
     }
-    if (tallest <= kDvdTallestLine && !wide)
-        return 0;
-    return tallest <= 2 * kDvdTallestLine ? kHdFrameRows : kUhdFrameRows;
+    if (!hd)
+        return {};
+    if (tallest > 2 * kDvdTallestLine)
+        return {kUhdFrameRows, true};
+    return {kHdFrameRows, false};
 }
 
-int sequenceFrameRows(const SequencePlan &plan)
+} // namespace
+
+int sequenceFrameRows(const std::vector<SequencePictureShape> &pictures)
 {
-    std::vector<SequencePictureShape> shapes;
-    for (int i = std::max(0, plan.first); i < int(plan.entries.size()) && int(shapes.size()) < kFrameLookAhead; ++i) {
-        const QString &entry = plan.entries[i];
-        if (entry.isEmpty())
-            break;
-        // A picture that cannot be read ends the run when it comes; the frame is chosen from those before it.
-        auto image = loadSequencePicture(plan.script ? resolveScriptEntry(plan.folder, entry) : plan.folder + entry);
-        if (!image)
-            break;
-        const SequencePictureShape shape{image->width(), image->height(), tallestTextRun(toCodeImage(*image))};
-        shapes.push_back(shape);
-        // Settled: a whole frame, a DVD picture, or a line that only the tallest frame reads.
-        if (shape.height > kDvdFrameRows || shape.width == kDvdFrameColumns || shape.tallestText > 2 * kDvdTallestLine)
-            break;
-    }
-    return sequenceFrameRows(shapes);
+    return chooseFrame(pictures).rows;
 }
 
 core::Result<SequencePlan> planSequence(const QString &chosenFile)
@@ -193,36 +193,101 @@ core::Result<picture::DisplayTimes> sequenceTimes(const SequencePlan &plan, int 
     return picture::DisplayTimes{core::millisecondsToTimeCode(ms), core::millisecondsToTimeCode(ms + frameMs)};
 }
 
+namespace {
+
+// A picture of the run turned into codes and cropped to its text, as recognition takes it, with what it
+// showed of its frame before the crop.
+struct ReadPicture {
+    SequencePictureShape shape;
+    picture::DecodedPicture decoded;
+    bool text = false; // a picture without text adds nothing
+};
+
+core::Result<ReadPicture> readPicture(const SequencePlan &plan, int index)
+{
+    const QString &entry = plan.entries[index];
+    auto image = loadSequencePicture(plan.script ? resolveScriptEntry(plan.folder, entry) : plan.folder + entry);
+    if (!image)
+        return core::makeError(image.error().what, entry, image.error().why);
+    ReadPicture read;
+    picture::CodeImage &codes = read.decoded.codes;
+    codes = toCodeImage(*image);
+    read.shape = {codes.width, codes.height, tallestTextRun(codes)};
+    read.decoded.width = uint16_t(codes.width);
+    read.decoded.height = uint16_t(codes.height);
+    // Code 0 is the black background, code 1 the text drawn in any other colour.
+    read.decoded.colourMap = {0, 1, 2, 3};
+    read.text = picture::cropToText(codes, 0).has_value();
+    // A picture read ahead waits with its text only, not with the whole frame it may have been.
+    if (read.text)
+        codes.bytes.shrink_to_fit();
+    else
+        codes = {};
+    return read;
+}
+
+// The frame the run is read on, and the pictures read to choose it: entry start + k is pictures[k], until
+// the run takes it.
+struct LookAhead {
+    int frameRows = 0;
+    int start = 0;
+    std::vector<std::optional<ReadPicture>> pictures;
+};
+
+LookAhead lookAhead(const SequencePlan &plan)
+{
+    LookAhead ahead;
+    ahead.start = std::max(0, plan.first);
+    std::vector<SequencePictureShape> shapes;
+    for (int i = ahead.start; i < int(plan.entries.size()) && int(shapes.size()) < kFrameLookAhead; ++i) {
+        if (plan.entries[i].isEmpty())
+            break;
+        // A picture that cannot be read ends the run when it comes; the frame is chosen from those before it.
+        auto read = readPicture(plan, i);
+        if (!read)
+            break;
+        shapes.push_back(read->shape);
+        ahead.pictures.push_back(std::move(*read));
+        if (chooseFrame(shapes).settled)
+            break;
+    }
+    ahead.frameRows = chooseFrame(shapes).rows;
+    return ahead;
+}
+
+} // namespace
+
 core::Result<int> runSequence(const SequencePlan &plan, uint32_t fpsX1000, picture::PictureSink &sink, SequenceHost &host)
 {
     int done = 0;
     const int count = int(plan.entries.size());
-    // One frame for the whole run, so that a shape taught on one picture reads on the next.
-    const int frameRows = sequenceFrameRows(plan);
-    for (int i = std::max(0, plan.first); i < count;) {
+    // One frame for the whole run, so that a shape taught on one picture reads on the next. The pictures
+    // read to choose it are handed on as they were read, not read again.
+    LookAhead ahead = lookAhead(plan);
+    for (int i = ahead.start; i < count;) {
         if (!host.pump())
             break;
         const QString &entry = plan.entries[i];
         if (entry.isEmpty())
             break;
         host.showEntry(entry, i, count);
-        const QString path = plan.script ? resolveScriptEntry(plan.folder, entry) : plan.folder + entry;
-        auto image = loadSequencePicture(path);
-        if (!image)
-            return core::makeError(image.error().what, entry, image.error().why);
+        // A picture done again after a pause is read again, so that an edit made to its file meanwhile counts.
+        std::optional<ReadPicture> current;
+        if (const size_t k = size_t(i - ahead.start); k < ahead.pictures.size())
+            current = std::exchange(ahead.pictures[k], std::nullopt);
+        if (!current) {
+            auto read = readPicture(plan, i);
+            if (!read)
+                return read.error();
+            current = std::move(*read);
+        }
         auto times = sequenceTimes(plan, i, fpsX1000);
         if (!times)
             return times.error();
 
-        picture::DecodedPicture decoded;
-        decoded.codes = toCodeImage(*image);
-        image = QImage(); // the codes are all the loop needs from here
-        decoded.width = uint16_t(decoded.codes.width);
-        decoded.height = uint16_t(decoded.codes.height);
-        decoded.frameHeight = uint16_t(frameRows > 0 ? frameRows : decoded.height);
-        // Code 0 is the black background, code 1 the text drawn in any other colour.
-        decoded.colourMap = {0, 1, 2, 3};
-        if (picture::cropToText(decoded.codes, 0)) {
+        if (current->text) {
+            picture::DecodedPicture &decoded = current->decoded;
+            decoded.frameHeight = uint16_t(ahead.frameRows > 0 ? ahead.frameRows : decoded.height);
             auto recognised = sink.recognise(decoded, *times, picture::Rect{});
             if (!recognised)
                 return recognised.error();

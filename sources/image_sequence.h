@@ -56,17 +56,17 @@ int tallestTextRun(const picture::CodeImage &codes);
 // The rows of the frame that every picture of a sequence is read on, from its first pictures in order
 // (0: each picture is a frame of its own height, as a DVD-sized picture is read as it is):
 // - a picture taller than a DVD frame (576 rows) is a whole frame: its height;
-// - a picture as wide as a DVD frame (720 columns) is a DVD picture: 0;
-// - else pictures cropped from an HD frame show themselves by a line taller than any DVD line (45 rows)
-//   or a width beyond a DVD frame's: 1080 rows for lines of up to 90 rows, else 2160;
+// - else pictures cropped from an HD frame show themselves by a width beyond a DVD frame's (720 columns)
+//   or, when narrower, by a line taller than any DVD line (45 rows): 1080 rows when no picture holds a
+//   line of more than 90 rows, else 2160. A picture exactly 720 columns wide shows nothing of its own:
+//   a DVD picture has that width, and a picture cut to its text from an HD frame may have it by chance;
 // - else 0.
 // One value for the whole sequence keeps every picture at one scale, the scale its HD frame gives.
 int sequenceFrameRows(const std::vector<SequencePictureShape> &pictures);
 
-// sequenceFrameRows over the first pictures of the plan that can be read, from plan.first on (at most
-// kFrameLookAhead of them, fewer when one of them settles it).
+// A run chooses its frame by sequenceFrameRows over the first pictures of the plan that can be read, from
+// plan.first on: at most this many, fewer when one of them settles it.
 inline constexpr int kFrameLookAhead = 25;
-int sequenceFrameRows(const SequencePlan &plan);
 
 // The interface around the loop.
 class SequenceHost {
@@ -74,15 +74,16 @@ public:
     virtual ~SequenceHost() = default;
     // Lets the interface run, and holds the loop while the run is paused. false ends the sequence.
     virtual bool pump() = 0;
-    // Recognition gave the picture up to be read again (a question's Pause, a colour or fill-matrix
+    // Recognition gave the picture up to be done again (a question's Pause, a colour or fill-matrix
     // request): true once, and the same picture is done again when the loop goes on.
     virtual bool takeRewind() = 0;
     virtual void showEntry(const QString &entry, int index, int count) = 0;
 };
 
 // Reads, converts, crops to the text and hands every picture from plan.first on to sink, until the
-// entries end, an empty entry comes or the host ends it. Every picture is shown on the frame
-// sequenceFrameRows(plan) gives. A picture without text is passed over. A
+// entries end, an empty entry comes or the host ends it. Every picture is shown on the frame its first
+// pictures give (kFrameLookAhead), and every file is read once (once more for a picture done again after a
+// pause, which takes an edit made to it meanwhile). A picture without text is passed over. A
 // picture that cannot be read, a time beyond the range or a failure of the sink ends the sequence with
 // that error. Returns the number of pictures handed on.
 core::Result<int> runSequence(const SequencePlan &plan, uint32_t fpsX1000, picture::PictureSink &sink, SequenceHost &host);

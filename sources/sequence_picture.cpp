@@ -44,30 +44,22 @@ namespace {
 
 const QString kNotRead = QStringLiteral("Picture not read");
 
-// The picture the reader gives, refused before decoding when its header is damaged or states a size
-// beyond the cap.
-core::Result<QImage> readPicture(QImageReader &reader, const QString &where)
-{
-    auto image = picture::readPictureFile(reader, kMaxPictureSide);
-    if (!image)
-        return core::makeError(kNotRead, where, image.error().why);
-    return image;
-}
-
 } // namespace
 
 core::Result<QImage> loadSequencePicture(const QString &path)
 {
     const QString where = QFileInfo(path).fileName();
-    // A device or pipe would be read without end or wait for a writer; no picture within the side cap takes
-    // more bytes than its pixels at four bytes each and a header.
-    if (const QString problem = core::plainFileProblem(path); !problem.isEmpty())
-        return core::makeError(kNotRead, where, problem);
+    // Read whole, once, and decoded from memory: the header checks and the decoder see the same bytes, and
+    // the file is opened only here. The reader takes plain files only (a device or pipe would be read without
+    // end or wait for a writer), and no picture within the side cap takes more bytes than its pixels at four
+    // bytes each and a header.
     constexpr qint64 kMaxPictureFileBytes = qint64(kMaxPictureSide) * kMaxPictureSide * 4 + 65536;
-    if (const qint64 bytes = QFileInfo(path).size(); bytes > kMaxPictureFileBytes)
-        return core::makeError(kNotRead, where, QStringLiteral("%1 bytes is more than any subtitle picture takes").arg(bytes));
-    QImageReader reader(path);
-    return readPicture(reader, where);
+    auto bytes = core::readPlainFile(path, kMaxPictureFileBytes, kNotRead, [&](qint64 size) {
+        return core::makeError(kNotRead, where, QStringLiteral("%1 bytes is more than any subtitle picture takes").arg(size));
+    });
+    if (!bytes)
+        return core::makeError(kNotRead, where, bytes.error().why);
+    return decodeSequencePicture(*bytes, where);
 }
 
 core::Result<QImage> decodeSequencePicture(const QByteArray &bytes, const QString &name)
@@ -76,9 +68,13 @@ core::Result<QImage> decodeSequencePicture(const QByteArray &bytes, const QStrin
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     // No format from the name: an explicit one would be tried blindly, where a file's extension is only a
-    // first guess that the content overrules.
+    // first guess that the content overrules. The header is checked before decoding, and a size beyond the
+    // cap refused.
     QImageReader reader(&buffer);
-    return readPicture(reader, name);
+    auto image = picture::readPictureFile(reader, kMaxPictureSide);
+    if (!image)
+        return core::makeError(kNotRead, name, image.error().why);
+    return image;
 }
 
 } // namespace glyfex::sources

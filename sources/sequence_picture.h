@@ -18,7 +18,8 @@ using picture::kMaxPictureSide;
 // Every other picture is a colour one: code 0 where the pixel is black, 1 everywhere else.
 picture::CodeImage toCodeImage(const QImage &image);
 
-// Reads a picture file within kMaxPictureSide; the error names the file and why it could not be read.
+// Reads a picture file within kMaxPictureSide: opened once, read whole into memory and decoded from those
+// bytes as decodeSequencePicture does; the error names the file and why it could not be read.
 core::Result<QImage> loadSequencePicture(const QString &path);
 // The same for a picture file's bytes, its format found from them; name (its file name) names the
 // picture in the error.

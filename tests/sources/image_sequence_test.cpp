@@ -211,8 +211,8 @@ TEST(SequencePictureCodes, BytesReadAsTheFileWouldBe)
 }
 
 // One frame for the whole sequence, from what its first pictures show: a whole frame by its height, a
-// DVD picture by its width, a picture cropped from an HD frame by a line no DVD frame holds or a width
-// beyond a DVD frame's. Cropped DVD pictures stay as they are.
+// picture cropped from an HD frame by a line no DVD frame holds or a width beyond a DVD frame's, where a
+// picture exactly as wide as a DVD frame shows neither. Cropped DVD pictures stay as they are.
 TEST(SequenceFrame, ChosenOnceFromWhatThePicturesShow)
 {
     const struct {
@@ -232,6 +232,11 @@ TEST(SequenceFrame, ChosenOnceFromWhatThePicturesShow)
         {"cropped_hd_narrow_short_line_then_a_tall_one", {{300, 50, 44}, {600, 120, 56}}, 1080},
         {"cropped_hd_line_taller_than_90_rows", {{1100, 60, 56}, {1800, 150, 128}}, 2160},
         {"first_settling_picture_decides", {{1920, 1080, 50}, {720, 576, 30}}, 1080},
+        // A DVD frame's width is no DVD picture when the others are cut from an HD frame.
+        {"one_720_wide_among_cropped_hd_pictures", {{1500, 137, 56}, {720, 60, 44}, {900, 94, 52}}, 1080},
+        {"720_wide_first_then_a_wide_cropped_hd_one", {{720, 60, 44}, {1200, 60, 44}}, 1080},
+        {"720_wide_line_beyond_90_rows_once_hd", {{1100, 60, 56}, {720, 150, 128}}, 2160},
+        {"only_720_wide_pictures", {{720, 60, 44}, {720, 160, 53}, {720, 150, 128}}, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,12 +274,15 @@ std::vector<recognition::TruthEntry> truthOf(const SequencePlan &plan, uint32_t 
     return truth;
 }
 
-// Teaches a matrix on the run, then runs again with it: the second run must ask nothing.
-void recogniseTwice(const SequencePlan &plan, uint32_t fps, const QStringList &texts)
+// Teaches a matrix on the run, then runs again with it: the second run must ask nothing. A spaceWidth of 0
+// keeps the default.
+void recogniseTwice(const SequencePlan &plan, uint32_t fps, const QStringList &texts, int spaceWidth = 0)
 {
     recognition::CharMatrix matrix;
     recognition::GroundTruthAnswerer teacher(truthOf(plan, fps, texts));
     SequenceRoad first(matrix, &teacher);
+    if (spaceWidth > 0)
+        first.driver.options().match.settings.spaceWidth = spaceWidth;
     auto done = runSequence(plan, fps, first.driver, first);
     ASSERT_TRUE(done.ok()) << done.error().message().toStdString();
     EXPECT_EQ(first.texts(), texts);
@@ -283,6 +291,8 @@ void recogniseTwice(const SequencePlan &plan, uint32_t fps, const QStringList &t
 
     recognition::ScriptedAnswerer nobody(first.control);
     SequenceRoad second(matrix, &nobody);
+    if (spaceWidth > 0)
+        second.driver.options().match.settings.spaceWidth = spaceWidth;
     done = runSequence(plan, fps, second.driver, second);
     ASSERT_TRUE(done.ok()) << done.error().message().toStdString();
     EXPECT_EQ(second.texts(), texts);
@@ -343,6 +353,23 @@ TEST(SequenceRecognition, PalettePicturesThroughAScript)
     recogniseTwice(*plan, fps, kTexts);
 }
 
+// The first pictures are read once to choose the frame and handed on as read; those after them are read as
+// they come: every picture once, in order, from the chosen one on.
+TEST(SequenceRun, PicturesPastTheLookAheadFollowInOrder)
+{
+    QTemporaryDir dir;
+    constexpr int kPictures = kFrameLookAhead + 5;
+    // Words three blanks apart: the digits of "17" stand 6 pixels apart at this size.
+    auto made = test::drawNumberedBmps24(dir.filePath(QStringLiteral("pic%04d.bmp")), QStringLiteral("Line   "), kPictures);
+    ASSERT_TRUE(made.ok()) << made.error().message().toStdString();
+    auto plan = planSequence(dir.filePath(QStringLiteral("pic0003.bmp")));
+    ASSERT_TRUE(plan.ok());
+    QStringList texts;
+    for (int n = 3; n <= kPictures; ++n)
+        texts << QStringLiteral("Line %1").arg(n);
+    recogniseTwice(*plan, 25000, texts, 10);
+}
+
 TEST(SequenceRun, EndsAtAnEmptyEntryOrAPictureThatCannotBeRead)
 {
     QTemporaryDir dir;
@@ -366,6 +393,44 @@ TEST(SequenceRun, EndsAtAnEmptyEntryOrAPictureThatCannotBeRead)
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error().where, QStringLiteral("missing.bmp"));
     EXPECT_EQ(second.store.count(), 1) << "what came before the fault stays";
+}
+
+// Done again after a pause, a picture is read again from its file: an edit made while the run waited counts.
+TEST(SequenceRun, APictureDoneAgainIsReadAgainFromItsFile)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("p0001.bmp"));
+    ASSERT_TRUE(test::drawTextBmp24(first, QStringLiteral("Hi")).ok());
+    ASSERT_TRUE(test::drawTextBmp24(dir.filePath(QStringLiteral("p0002.bmp")), QStringLiteral("Hi")).ok());
+    auto plan = planSequence(first);
+    ASSERT_TRUE(plan.ok());
+    recognition::CharMatrix matrix;
+    SequenceRoad run(matrix);
+    recognition::ScriptedAnswerer answers(run.control);
+    // The user pauses at the first question and corrects the picture before going on.
+    struct EditsThenAnswers : recognition::GlyphAsker {
+        recognition::GlyphAsker *answers = nullptr;
+        QString picture;
+        bool edited = false;
+        recognition::GlyphAnswer askGlyph(const recognition::GlyphQuestion &q) override
+        {
+            if (!std::exchange(edited, true))
+                EXPECT_TRUE(test::drawTextBmp24(picture, QStringLiteral("Hot")).ok());
+            return answers->askGlyph(q);
+        }
+    } user;
+    user.answers = &answers;
+    user.picture = first;
+    run.forward.to = &user;
+    answers.push({recognition::AnswerCode::Pause, {}});
+    for (const char *c : {"H", "o", "t", "i"})
+        answers.push({recognition::AnswerCode::Ok, QString::fromLatin1(c)});
+    auto done = runSequence(*plan, 25000, run.driver, run);
+    ASSERT_TRUE(done.ok());
+    EXPECT_EQ(run.rewinds, 1);
+    EXPECT_EQ(run.texts(), (QStringList{"Hot", "Hi"}));
+    EXPECT_TRUE(answers.scriptDone());
+    EXPECT_TRUE(answers.violations().isEmpty()) << answers.violations().join(QLatin1Char(';')).toStdString();
 }
 
 TEST(SequenceRun, APictureGivenUpByAQuestionIsDoneAgain)

@@ -83,6 +83,9 @@ struct CroppedCase {
     const char *family;
     int pixelSize;
     int lineRows; // the tallest line the pictures hold
+    // This picture (-1 none) is widened with black columns to a DVD frame's 720 columns, as a picture cut
+    // to its text may be by chance.
+    int dvdWide = -1;
 };
 
 void PrintTo(const CroppedCase &c, std::ostream *os)
@@ -112,6 +115,14 @@ TEST_P(CroppedHdSequence, ReadsAsOnItsFrame)
         framed.push_back(pictureOf(drawn.codes, style.frameWidth, style.frameHeight, drawn.x, drawn.y));
     }
     ASSERT_EQ(tallest, c.lineRows) << "the case's pictures hold lines of another height";
+    if (c.dvdWide >= 0) {
+        QImage &narrow = cropped[size_t(c.dvdWide)];
+        ASSERT_LT(narrow.width(), 720);
+        QImage widened(720, narrow.height(), QImage::Format_RGB32);
+        widened.fill(Qt::black);
+        QPainter(&widened).drawImage(0, 0, narrow);
+        narrow = widened;
+    }
 
     QTemporaryDir dir;
     std::vector<recognition::TruthEntry> truth;
@@ -147,6 +158,9 @@ const CroppedCase kCroppedCases[] = {
     {"lines_of_46_rows", "DejaVu Sans", 47, 46},
     {"lines_of_56_rows", "DejaVu Sans", 58, 56},
     {"lines_of_90_rows", "DejaVu Sans", 93, 90},
+    // HD by the next picture's width beyond 720 columns, and by the lines of the pictures before.
+    {"lines_of_44_rows_first_picture_720_wide", "Liberation Sans", 47, 44, 0},
+    {"lines_of_56_rows_last_picture_720_wide", "DejaVu Sans", 58, 56, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Heights, CroppedHdSequence, testing::ValuesIn(kCroppedCases),
