@@ -245,7 +245,7 @@ Result<BmpOutPresets> loadBmpOutProfile(const QString &path, int current, int fr
 
 Result<void> saveBmpOutPresets(const QString &path, const BmpOutPresets &presets)
 {
-    auto store = IniStore::open(path);
+    auto store = openSettingsForSave(path);
     if (!store)
         return store.error();
     writeBmpOutPresets(*store, presets);

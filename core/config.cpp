@@ -200,12 +200,7 @@ Result<Config> Config::loadFile(const QString &path, const Folders &folders, con
     return load(*store, folders, currentOcr, locale, languages);
 }
 
-namespace {
-
-// The file as it is, so that a save keeps the keys it does not write. When it cannot be read (a pipe,
-// a device or a folder under its name, a file the user may not read) the save is refused for that reason:
-// what is said is the refused save, not a failed read.
-Result<IniStore> openForSave(const QString &path)
+Result<IniStore> openSettingsForSave(const QString &path)
 {
     auto store = IniStore::open(path);
     if (!store)
@@ -213,11 +208,9 @@ Result<IniStore> openForSave(const QString &path)
     return store;
 }
 
-} // namespace
-
 Result<void> Config::saveFile(const QString &path) const
 {
-    auto store = openForSave(path);
+    auto store = openSettingsForSave(path);
     if (!store)
         return store.error();
     save(*store);
@@ -226,7 +219,7 @@ Result<void> Config::saveFile(const QString &path) const
 
 Result<void> saveOcrSettings(const QString &path, const Config::Ocr &ocr)
 {
-    auto store = openForSave(path);
+    auto store = openSettingsForSave(path);
     if (!store)
         return store.error();
     Config::Ocr copy = ocr;

@@ -160,6 +160,11 @@ struct Config {
 // Writes OCR SETTING into the configuration file at once (the Advanced OCR Setup's Save).
 Result<void> saveOcrSettings(const QString &path, const Config::Ocr &ocr);
 
+// The settings file as it is, for a save that keeps the keys it does not write. When it cannot be read (a
+// pipe, a device or a folder under its name, a file the user may not read) the error says that the save is
+// refused and why, not that a read failed.
+Result<IniStore> openSettingsForSave(const QString &path);
+
 // The font the Subtitles window's list uses for the configured name: that font when installed
 // (letter case aside), else Tahoma, else Arial, else the name as it is.
 QString resolveSubtitleFont(const QString &wanted, const QStringList &installedFamilies);

@@ -133,7 +133,10 @@ TEST(BmpOutPresets, AnUnreadableProfileIsAnError)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("profile.ini")));
     const auto loaded = loadBmpOutPresets(dir.filePath(QStringLiteral("profile.ini")), 0);
     EXPECT_FALSE(loaded.ok());
-    EXPECT_FALSE(saveBmpOutPresets(dir.filePath(QStringLiteral("profile.ini")), readText(QString())).ok());
+    const auto saved = saveBmpOutPresets(dir.filePath(QStringLiteral("profile.ini")), readText(QString()));
+    ASSERT_FALSE(saved.ok());
+    // The save is what failed, and it says so.
+    EXPECT_TRUE(saved.error().message().startsWith(QStringLiteral("Cannot write settings file"))) << qPrintable(saved.error().message());
 }
 
 namespace {
