@@ -9,7 +9,6 @@
 #include "subtitles/subtitle_readers.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +42,6 @@ struct LoadResult {
     bool hasByteOrderMark = false;
     // The file's bytes, to show its lines in another code page.
     QByteArray bytes;
-    QList<QByteArray> rawLines() const { return SubtitleLineReader::rawLines(bytes); }
 };
 
 // Reads the file at path. Errors (the file cannot be read, is too large or binary, its frame rate is

@@ -7,6 +7,8 @@
 #include "qt_printers.h"
 #include "subtitle_builder.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 namespace glyfex::subtitles {
@@ -95,31 +97,58 @@ TEST(SubtitleFileKind, TheLastTestThatHoldsDecides)
 
 // --- the line reader --------------------------------------------------------------------------------------
 
-TEST(SubtitleLineReader, SplitsAtLineFeedsAndDropsEveryCarriageReturn)
+// The text in a wide encoding, its byte-order mark in front when given.
+QByteArray wide(const QString &text, QStringConverter::Encoding encoding, QByteArray mark = {})
 {
-    auto ansi = SubtitleLineReader::fromBytes(QByteArray("a\r\nb\rc\n\nd"), 1252);
-    ASSERT_TRUE(ansi.ok());
-    EXPECT_EQ(ansi->lines(), (QStringList{"a", "bc", "", "d"}));
-    EXPECT_FALSE(ansi->hasByteOrderMark());
-    EXPECT_EQ(SubtitleLineReader::rawLines("a\r\nb\rc\n\nd"), (QList<QByteArray>{"a", "bc", "", "d"}));
+    return mark + QStringEncoder(encoding, QStringConverter::Flag::Stateless).encode(text);
+}
 
-    // Only the code units U+000A and U+000D separate: U+0A0D and U+010D are characters.
-    const QString text = QStringLiteral("\u010D\u0A0D\r\nx\ry\n");
-    QByteArray utf16("\xFF\xFE", 2);
-    for (QChar c : text)
-        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    auto wide = SubtitleLineReader::fromBytes(utf16, 1252);
-    ASSERT_TRUE(wide.ok());
-    EXPECT_EQ(wide->encoding(), SubtitleLineReader::Encoding::Utf16Le);
-    EXPECT_EQ(wide->lines(), (QStringList{QStringLiteral("\u010D\u0A0D"), "xy"}));
-
-    auto utf8 = SubtitleLineReader::fromBytes(QByteArray("\xEF\xBB\xBF" "1\n\xC3\xA9t\xC3\xA9\n"), 1251);
-    ASSERT_TRUE(utf8.ok());
-    EXPECT_EQ(utf8->lines(), (QStringList{"1", QStringLiteral("été")})) << "the mark wins over the chosen page";
-
-    auto bomOnly = SubtitleLineReader::fromBytes(QByteArray("\xFF\xFE", 2), 1252);
-    ASSERT_TRUE(bomOnly.ok());
-    EXPECT_EQ(bomOnly->encoding(), SubtitleLineReader::Encoding::CodePage) << "a mark needs one byte more";
+TEST(SubtitleLineReader, EndsLinesAsTheFileDoesAndDecodesBeforeSplitting)
+{
+    using E = QStringConverter::Encoding;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        core::CodePage page;
+        QStringList lines;
+        core::CodePage pageOfMark;
+    } cases[] = {
+        {"LF", "a\nb\n\nc", 1252, {"a", "b", "", "c"}, 0},
+        {"CR LF", "a\r\nb\r\n\r\nc\r\n", 1252, {"a", "b", "", "c"}, 0},
+        {"CR alone, as old Mac files end lines", "a\rb\r\rc\r", 1252, {"a", "b", "", "c"}, 0},
+        {"CR CR LF is one line end", "a\r\r\nb\r\r\n\r\r\nc", 1252, {"a", "b", "", "c"}, 0},
+        {"mixed", "a\r\nb\rc\n\nd\r\r", 1252, {"a", "b", "c", "", "d", ""}, 0},
+        // Only the code units U+000A and U+000D end lines: U+0A0D and U+010D are characters.
+        {"UTF-16LE mark", wide(QStringLiteral("\u010D\u0A0D\r\nx\ry\n"), E::Utf16LE, "\xFF\xFE"), 1252,
+         {QStringLiteral("\u010D\u0A0D"), "x", "y"}, 1200},
+        {"UTF-16BE mark", wide(QStringLiteral("\u010D\u0A0D\r\nx\ry\n"), E::Utf16BE, "\xFE\xFF"), 1252,
+         {QStringLiteral("\u010D\u0A0D"), "x", "y"}, 1201},
+        {"UTF-32LE mark", wide(QStringLiteral("\u010D\U0001F3AC\r\nx"), E::Utf32LE, QByteArray("\xFF\xFE\0\0", 4)),
+         1252, {QStringLiteral("\u010D\U0001F3AC"), "x"}, 12000},
+        {"UTF-32BE mark", wide(QStringLiteral("\u010D\r\nx"), E::Utf32BE, QByteArray("\0\0\xFE\xFF", 4)), 1252,
+         {QStringLiteral("\u010D"), "x"}, 12001},
+        {"the UTF-8 mark wins over the page", "\xEF\xBB\xBF" "1\n\xC3\xA9t\xC3\xA9\n", 1251, {"1", QStringLiteral("été")},
+         65001},
+        {"UTF-16BE without a mark, read in its page", wide(QStringLiteral("a\u0A0D\nb"), E::Utf16BE), 1201,
+         {QStringLiteral("a\u0A0D"), "b"}, 0},
+        {"a mark needs one byte more", QByteArray("\xFF\xFE", 2), 1252, {QStringLiteral("\u00FF\u00FE")}, 0},
+        {"NUL padding after the text", QByteArray("a\r\n") + QByteArray(4096, '\0'), 1252, {"a"}, 0},
+        {"NUL padding after UTF-16 text", wide(QStringLiteral("a\n"), E::Utf16LE, "\xFF\xFE") + QByteArray(4095, '\0'),
+         1252, {"a"}, 1200},
+    };
+    for (const auto &c : cases) {
+        auto file = SubtitleLineReader::fromBytes(c.bytes, c.page);
+        ASSERT_TRUE(file.ok()) << c.name;
+        EXPECT_EQ(file->lines(), c.lines) << c.name;
+        EXPECT_EQ(file->pageOfMark(), c.pageOfMark) << c.name;
+        EXPECT_FALSE(file->holdsNul()) << c.name;
+    }
+    // A NUL before the end of the text, or zeros alone.
+    for (const QByteArray &binary : {QByteArray("a\0b\n", 4), QByteArray("\0\0\x01\xBA\0a", 6), QByteArray(16, '\0')}) {
+        auto file = SubtitleLineReader::fromBytes(binary, 1252);
+        ASSERT_TRUE(file.ok());
+        EXPECT_TRUE(file->holdsNul()) << binary.toHex().toStdString();
+    }
 }
 
 // --- the readers on hand-made files ---------------------------------------------------------------------

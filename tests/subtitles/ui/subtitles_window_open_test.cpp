@@ -105,6 +105,12 @@ TEST_F(SubtitleOpenTest, TheCodePagePanelReadsEveryFileWithoutAMarkInThePagePick
         return QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,500\r\n%1\r\n\r\n"
                               "2\r\n00:00:03,000 --> 00:00:04,000\r\n-\r\n").arg(text);
     };
+    const auto utf16be = [](const QString &text) {
+        QByteArray bytes("\xFE\xFF", 2);
+        for (QChar c : text)
+            bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        return bytes;
+    };
     const struct {
         const char *name;
         QByteArray bytes;
@@ -125,6 +131,10 @@ TEST_F(SubtitleOpenTest, TheCodePagePanelReadsEveryFileWithoutAMarkInThePagePick
         {"utf8_mark.srt", "\xEF\xBB\xBF" + srt(QStringLiteral("Zażółć")).toUtf8(), nullptr, QStringLiteral("Zażółć")},
         {"utf16_mark.srt", utf16le(srt(QStringLiteral("Съешь"))), nullptr, QStringLiteral("Съешь")},
         {"utf16_mark_latin.srt", utf16le(srt(QStringLiteral("déjà"))), nullptr, QStringLiteral("déjà")},
+        {"utf16be_mark.srt", utf16be(srt(QStringLiteral("Съешь"))), nullptr, QStringLiteral("Съешь")},
+        // Old Mac line ends: the panel shows the lines and Done reads them as the page picked.
+        {"mac_cp1251.srt", *core::TextCodec::encode(srt(QStringLiteral("Съешь")).replace(QStringLiteral("\r\n"), QStringLiteral("\r")), 1251),
+         "1251:ANSI - Cyrillic", QStringLiteral("Съешь")},
     };
     for (const auto &c : cases) {
         open(write(c.name, c.bytes));
