@@ -168,7 +168,7 @@ TEST(SubtitleReaders, ReadEachLayout)
         {"MicroDVD short rate line", "{0}{0}25\n{25}{50}A\n", {"1000-2000:A"}},
         {"MicroDVD 11-character rate line", "{1}{1}23.98\n{2398}{4796}A\n", {"100000-200000:A"}},
         {"MicroDVD carried style", "{1}{50}{Y:i}One|Two|{y:b}Three|\n{60}{90}{y:i}One|Two\n",
-         {"42-2085:<i>One</i>|<i>Two</i>|<i>{y:b}Three</i>", "2503-3754:<i>One</i>|Two"}},
+         {"42-2085:<i>One</i>|<i>Two</i>|<b><i>Three</i></b>", "2503-3754:<i>One</i>|Two"}},
         {"Mpl2", "[10][25]A|B\n[30][]C\n", {"1000-2500:A|B", "3000-5500:C"}},
         {"TMPlayer", "00:00:05:Hello\n00:00:07:\n0:00:10=World|Two\n",
          {"5000-6800:Hello", "7000-9500:", "10000-12500:World|Two"}},
@@ -190,6 +190,10 @@ TEST(SubtitleReaders, ReadEachLayout)
         {"SubViewer 2 with blank lines in its header", "[INFORMATION]\n\n[TITLE]T\n\n[COLF]&HFFFFFF,[STYLE]no,[SIZE]18,[FONT]Arial\n"
                                                        "\n00:00:01.25,00:00:03.50\nA\n",
          {"1250-3500:A"}},
+        {"gxt colour tag that never closes is text", "1\n00:00:01,000 --> 00:00:02,000\n<font color=\"#00ff00\" Hi\n",
+         {"1000-2000:<font color=\"#00ff00\" Hi"}},
+        {"gxt number line in the text that no times line follows", "1\n00:00:01,000 --> 00:00:02,000\nIn\n1984\n\n",
+         {"1000-2000:In|1984"}},
         {"entries at 0 are dropped only where the format says",
          "00:00:00:Zero\n00:00:01:One\n", {"1000-3500:One"}},
     };
@@ -259,6 +263,31 @@ TEST(SubtitleReaders, FaultsOfTheLayoutsAreRefusedSoundly)
     ASSERT_EQ(gxt->store.count(), 2);
     EXPECT_EQ(gxt->store.at(2).lines, QStringList{"C"});
     EXPECT_EQ(answers.askedAbout, std::vector<int>{2}) << "the .gxt entry number";
+
+    // A failed entry takes its own lines with it, up to the next entry even without a blank line.
+    const struct {
+        const char *name;
+        QByteArray file;
+        QStringList read;
+        std::vector<int> askedAbout;
+    } failures[] = {
+        {".gxt entry without a blank line after it",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:xx,000 --> 00:00:04,000\nB\n3\n00:00:05,000 --> 00:00:06,000\nC\n",
+         {"1000-2000:A", "5000-6000:C"}, {2}},
+        {"SubViewer 2 line that is no times line, last in the file",
+         "[INFORMATION]\n[COLF]&HFFFFFF,[STYLE]no,[SIZE]18,[FONT]Arial\n00:00:01.00,00:00:02.00\nA\n\nstray text\n",
+         {"1000-2000:A"}, {2}},
+    };
+    for (const auto &c : failures) {
+        ScriptedAnswers asked;
+        auto loaded = load(c.file, &asked);
+        ASSERT_TRUE(loaded.ok()) << c.name;
+        QStringList read;
+        for (const Subtitle &sub : loaded->store.subs)
+            read << QStringLiteral("%1-%2:%3").arg(ms(sub.start)).arg(ms(sub.stop)).arg(sub.lines.join(QLatin1Char('|')));
+        EXPECT_EQ(read, c.read) << c.name;
+        EXPECT_EQ(asked.askedAbout, c.askedAbout) << c.name;
+    }
 
     // A repaired stop never ends before its own start, whatever the gap.
     LoadSettings wideGap;
