@@ -44,8 +44,9 @@ struct LoadResult {
     QByteArray bytes;
 };
 
-// Reads the file at path. Errors (the file cannot be read, is too large or binary, its frame rate is
-// refused, or no subtitle in it could be read) leave everything to the caller unchanged.
+// Reads the file at path. Errors (the file cannot be read, is too large or binary, is in a subtitle format
+// Glyfex does not read, its frame rate is refused, or no subtitle in it could be read) leave everything to
+// the caller unchanged.
 core::Result<LoadResult> loadSubtitleFile(const QString &path, const LoadSettings &settings,
                                           const ParseErrorHandler &onError);
 // The same for bytes already read; name says where they came from in messages.

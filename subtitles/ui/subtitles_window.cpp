@@ -642,7 +642,8 @@ void SubtitlesWindow::loadSubtitleFile(const QString &path, bool firstLoad)
         return;
     if (loaded->kind == SubtitleFileKind::Unknown) {
         m_app.prompt().warn(m_app.message(core::Msg::Warning) + QStringLiteral("\r\n") +
-                            m_app.message(core::Msg::UnrecognizedFormat));
+                            core::makeError(m_app.message(core::Msg::UnrecognizedFormat), QDir::toNativeSeparators(path))
+                                .message());
         return;
     }
 

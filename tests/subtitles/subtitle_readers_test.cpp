@@ -322,7 +322,7 @@ TEST(SubtitleReaders, FaultsOfTheLayoutsAreRefusedSoundly)
         EXPECT_EQ(none->kind, K::Unknown);
     }
     ScriptedAnswers onlyFailures;
-    auto nothing = load("[TITLE]\nx\n", &onlyFailures);
+    auto nothing = load("[12][x]A\n[y][30]B\n", &onlyFailures);
     ASSERT_FALSE(nothing.ok()) << "a file of which nothing could be read is no load";
     EXPECT_TRUE(nothing.error().why.contains(QStringLiteral("none of its")));
 }
