@@ -116,8 +116,12 @@ public:
         colours.recognisedLineColours.fill(kWhite);
     }
 
+    // Lines beyond the store's limit are dropped when the entry is added; one of them is kept so that
+    // the entry is reported, and no more, so that an entry of a million lines takes no memory for them.
     void addLine(const QString &line, uint32_t colour = kWhite)
     {
+        if (lines.size() > kMaxLines)
+            return;
         if (lines.size() < kMaxLines)
             colours.recognisedLineColours[size_t(lines.size())] = colour;
         lines.append(line);

@@ -47,6 +47,23 @@ core::Result<LoadResult> loadFile(const QString &path, core::CodePage page = 125
     });
 }
 
+// The file is refused before any entry is read (a question about one fails the test), and the message
+// says what, names the file and says why.
+void expectRefused(const QString &file, const char *what, const char *why)
+{
+    auto loaded = loadFile(file);
+    ASSERT_FALSE(loaded.ok()) << file.toStdString();
+    EXPECT_EQ(loaded.error().what, QLatin1String(what)) << file.toStdString();
+    EXPECT_EQ(loaded.error().where, file);
+    EXPECT_TRUE(loaded.error().why.contains(QLatin1String(why))) << loaded.error().message().toStdString();
+}
+
+// A file in a format Glyfex does not read says so and which format it is.
+void expectNotRead(const QString &file, const char *format)
+{
+    expectRefused(file, "Not a format Glyfex reads", format);
+}
+
 // The subtitles every producer is given: an accent, a second line, a time past the first hour.
 const std::vector<test::AeidonSub> kSource = {
     {1.25, 3.5, 0, QStringLiteral("Hello")},
@@ -86,22 +103,6 @@ protected:
             }
             EXPECT_EQ(s.lines.join(QLatin1Char('\n')), kSource[size_t(i - 1)].text) << "subtitle " << i;
         }
-    }
-
-    // A file in a format Glyfex does not read is refused as such, naming the file and the format,
-    // without a question about its entries.
-    static void expectNotRead(const QString &file, const char *format)
-    {
-        int asked = 0;
-        auto loaded = loadSubtitleFile(file, {}, [&](int, const core::Error &) {
-            ++asked;
-            return ParseErrorAnswer::IgnoreAll;
-        });
-        ASSERT_FALSE(loaded.ok());
-        EXPECT_EQ(asked, 0);
-        EXPECT_EQ(loaded.error().what, QStringLiteral("Not a format Glyfex reads"));
-        EXPECT_EQ(loaded.error().where, file);
-        EXPECT_TRUE(loaded.error().why.contains(QLatin1String(format))) << loaded.error().message().toStdString();
     }
 
     QTemporaryDir dir;
@@ -333,25 +334,19 @@ TEST(SubtitleFileChecks, FilesInFormatsGlyfexDoesNotReadSayWhatTheyAre)
 {
     const struct {
         const char *file; // below tests/data/subtitles
-        const char *what;
-        const char *why;
+        const char *format;
     } cases[] = {
-        {"elsewhere/film.ass", "Not a format Glyfex reads", "SubStation Alpha"},
-        {"elsewhere/film.ssa", "Not a format Glyfex reads", "SubStation Alpha"},
-        {"elsewhere/song.lrc", "Not a format Glyfex reads", "LRC"},
-        {"elsewhere/timed_only.lrc", "Not a format Glyfex reads", "LRC"},
+        {"elsewhere/film.ass", "SubStation Alpha"},
+        {"elsewhere/film.ssa", "SubStation Alpha"},
+        {"elsewhere/song.lrc", "LRC"},
+        {"elsewhere/timed_only.lrc", "LRC"},
         // Glyfex writes SubViewer 1 but does not read it.
-        {"golden/13.sub", "Not a format Glyfex reads", "SubViewer 1"},
-        {"../dvd-pal-sans/dvd/VIDEO_TS/VTS_01_1.VOB", "Not a subtitle file", "NUL"},
+        {"golden/13.sub", "SubViewer 1"},
     };
-    for (const auto &c : cases) {
-        const QString file = test::dataPath(QStringLiteral("subtitles/") + QLatin1String(c.file));
-        auto loaded = loadFile(file); // a question about an entry fails the test
-        ASSERT_FALSE(loaded.ok()) << c.file;
-        EXPECT_EQ(loaded.error().what, QLatin1String(c.what)) << c.file;
-        EXPECT_EQ(loaded.error().where, file) << c.file;
-        EXPECT_TRUE(loaded.error().why.contains(QLatin1String(c.why))) << loaded.error().message().toStdString();
-    }
+    for (const auto &c : cases)
+        expectNotRead(test::dataPath(QStringLiteral("subtitles/") + QLatin1String(c.file)), c.format);
+    // A VOB stays no subtitle file, NUL padding or not.
+    expectRefused(test::dataPath(QStringLiteral("dvd-pal-sans/dvd/VIDEO_TS/VTS_01_1.VOB")), "Not a subtitle file", "NUL");
 }
 
 TEST(SubtitleFileChecks, WhatIsNoSubtitleFileIsRefusedBeforeReading)
