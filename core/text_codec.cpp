@@ -11,6 +11,7 @@
 #include <iconv.h>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace glyfex::core::TextCodec {
@@ -539,6 +540,47 @@ const char *iconvName(CodePage codePage)
 bool isSupported(CodePage codePage)
 {
     return cache().page(resolve(codePage)).ok();
+}
+
+namespace {
+
+// The marks, longest first where one begins another (FF FE 00 00 before FF FE).
+struct MarkBytes {
+    CodePage page;
+    std::string_view bytes;
+    // UTF-16 marks count only with at least one byte after them (FF FE alone is text in a code page).
+    bool needsMore;
+};
+constexpr MarkBytes kMarks[] = {
+    {12000, std::string_view("\xFF\xFE\x00\x00", 4), false},
+    {12001, std::string_view("\x00\x00\xFE\xFF", 4), false},
+    {1200, std::string_view("\xFF\xFE", 2), true},
+    {1201, std::string_view("\xFE\xFF", 2), true},
+    {kUtf8CodePage, std::string_view("\xEF\xBB\xBF", 3), false},
+};
+
+} // namespace
+
+std::optional<ByteOrderMark> findByteOrderMark(QByteArrayView bytes)
+{
+    const std::string_view data(bytes.data(), size_t(bytes.size()));
+    for (const MarkBytes &mark : kMarks) {
+        if (data.starts_with(mark.bytes) && (!mark.needsMore || data.size() > mark.bytes.size()))
+            return ByteOrderMark{mark.page, qsizetype(mark.bytes.size())};
+    }
+    return std::nullopt;
+}
+
+QByteArray byteOrderMark(CodePage codePage)
+{
+    const CodePage page = resolve(codePage);
+    if (page == kUtf8CodePage)
+        return {};
+    for (const MarkBytes &mark : kMarks) {
+        if (mark.page == page)
+            return QByteArray(mark.bytes.data(), qsizetype(mark.bytes.size()));
+    }
+    return {};
 }
 
 bool isValidUtf8(QByteArrayView bytes)

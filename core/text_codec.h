@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace glyfex::core {
 
@@ -49,6 +50,20 @@ Result<QByteArray> encode(const QString &text, CodePage codePage, int *unmappabl
 // True when the bytes are well-formed UTF-8 throughout (ASCII included): text in another page almost never
 // is, once it holds a letter outside ASCII.
 bool isValidUtf8(QByteArrayView bytes);
+
+// A byte-order mark at the start of a file: the Unicode page it names and how many bytes it takes.
+struct ByteOrderMark {
+    CodePage page = 0;
+    qsizetype length = 0;
+};
+// The mark the bytes begin with: FF FE 00 00 (UTF-32LE, 12000), 00 00 FE FF (UTF-32BE, 12001), FF FE
+// (UTF-16LE, 1200) and FE FF (UTF-16BE, 1201) when at least one byte more follows, EF BB BF (UTF-8, 65001).
+// nullopt when they begin with none.
+std::optional<ByteOrderMark> findByteOrderMark(QByteArrayView bytes);
+// The mark a file in the page begins with, so that it reads back whatever page the reader assumes: FF FE
+// for 1200, FE FF for 1201, FF FE 00 00 for 12000, 00 00 FE FF for 12001. Empty for every other page,
+// UTF-8 included: its files go without one, as most programs expect.
+QByteArray byteOrderMark(CodePage codePage);
 
 // Decodes bytes of the page into UTF-16. A byte sequence the page does not define becomes U+FFFD (one per
 // undecodable byte) and decoding goes on after it, so the text is never cut short.

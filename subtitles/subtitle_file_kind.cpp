@@ -1,6 +1,7 @@
 // Format detection from the first two lines of a subtitle file.
 #include "subtitles/subtitle_file_kind.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 namespace glyfex::subtitles {
@@ -66,6 +67,22 @@ SubtitleFileKind detectSubtitleFileKind(QStringView l1, QStringView l2)
     if (at(l1, l1.indexOf(u',') + 1 + 8) == u',')
         kind = K::Phoenix;
     return kind;
+}
+
+const char *unreadFormatOf(QStringView first)
+{
+    // Both SubStation Alpha versions begin with their script section.
+    if (first.compare(u"[Script Info]", Qt::CaseInsensitive) == 0)
+        return "a SubStation Alpha script (.ssa, .ass)";
+    // A time [mm:ss.xx] (one colon, where a Dks time has two) or one of the lyrics' tags.
+    static const QRegularExpression lyrics(QStringLiteral("^\\[(\\d+:\\d\\d(\\.\\d+)?\\]|(ar|al|au|by|la|length|offset|re|ti|ve|#):)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (lyrics.match(first.toString()).hasMatch())
+        return "LRC lyrics (.lrc)";
+    // The header of SubViewer 1, a format Glyfex writes but does not read.
+    if (first == u"[TITLE]")
+        return "a SubViewer 1 file (.sub)";
+    return nullptr;
 }
 
 const char *subtitleFileKindName(SubtitleFileKind kind)

@@ -30,6 +30,11 @@ enum class SubtitleFileKind : uint8_t {
 // Every test runs; when several hold, the last one decides. Comparisons are case-sensitive.
 SubtitleFileKind detectSubtitleFileKind(QStringView first, QStringView second);
 
+// What a file is whose first non-blank line (trimmed) shows a subtitle format Glyfex does not read ("a
+// SubStation Alpha script (.ssa, .ass)"), or nullptr. Such files pass some of the tests above (their first
+// line begins with '['), and the reader they would get fails every entry.
+const char *unreadFormatOf(QStringView first);
+
 // The name of a kind as the open dialog's filter names the format.
 const char *subtitleFileKindName(SubtitleFileKind kind);
 

@@ -4,26 +4,27 @@
 #include "core/text_codec.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace glyfex::subtitles {
 
-// Reads a whole file's bytes once and hands out its lines. A file beginning with FF FE (and at least one
-// byte more) is UTF-16LE; one beginning with EF BB BF is UTF-8 (the mark says what the file is, whatever
-// code page is chosen); any other file is text in the given code page. A line ends at LF (the byte 0A, or
-// the code unit U+000A); every CR is dropped, so a CR alone does not end a line. A last line without LF
-// is a line; the end of the file is not.
+// Reads a whole file's bytes once and hands out its lines. A byte-order mark says what the file is,
+// whatever code page is chosen: FF FE UTF-16LE, FE FF UTF-16BE (each with at least one byte more),
+// FF FE 00 00 UTF-32LE, 00 00 FE FF UTF-32BE, EF BB BF UTF-8. Any other file is text in the given code
+// page. The whole text is decoded before it is split, so that the line ends of the wide encodings are
+// found as characters and not as bytes. A line ends at LF, at CR LF, and at a CR alone (old Mac files);
+// CRs just before a CR LF belong to that line end (CR CR LF, as text-mode writing of CR LF text leaves
+// it). A last line without a line end is a line; the end of the file is not. NULs at the end of the
+// text (the padding of a preallocated or cut-off file) are no text and are dropped.
 class SubtitleLineReader {
 public:
-    enum class Encoding { CodePage, Utf16Le, Utf8 };
-
     // An error only when the code page cannot be decoded on this system.
     static core::Result<SubtitleLineReader> fromBytes(const QByteArray &bytes, core::CodePage codePage);
 
-    Encoding encoding() const { return m_encoding; }
-    bool hasByteOrderMark() const { return m_encoding != Encoding::CodePage; }
+    // The Unicode page the file's byte-order mark names, or 0 for a file without one.
+    core::CodePage pageOfMark() const { return m_pageOfMark; }
+    bool hasByteOrderMark() const { return m_pageOfMark != 0; }
 
     // Back to the first line (every reader starts the file again).
     void rewind() { m_next = 0; }
@@ -42,15 +43,13 @@ public:
     QString readNonBlankLine();
 
     const QStringList &lines() const { return m_lines; }
-    // The lines of a file without a byte-order mark as its bytes, split by the same rules.
-    static QList<QByteArray> rawLines(const QByteArray &bytes);
-    // Some line holds the character U+0000: the file is no text file.
+    // The text holds the character U+0000 before its end, or nothing else: the file is no text file.
     bool holdsNul() const { return m_holdsNul; }
 
 private:
     SubtitleLineReader() = default;
 
-    Encoding m_encoding = Encoding::CodePage;
+    core::CodePage m_pageOfMark = 0;
     QStringList m_lines;
     qsizetype m_next = 0;
     bool m_holdsNul = false;

@@ -64,6 +64,9 @@ core::Result<LoadResult> loadSubtitleBytes(const QByteArray &bytes, const QStrin
     result.bytes = bytes;
     const QString first = file.readNonBlankLine();
     const QString second = file.readNonBlankLine();
+    if (const char *other = unreadFormatOf(first))
+        return core::makeError(QStringLiteral("Not a format Glyfex reads"), QDir::toNativeSeparators(name),
+                               QStringLiteral("it is %1").arg(QLatin1String(other)));
     result.kind = detectSubtitleFileKind(first, second);
     if (result.kind == SubtitleFileKind::Unknown)
         return result;

@@ -9,7 +9,6 @@
 #include "subtitles/subtitle_readers.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -43,11 +42,11 @@ struct LoadResult {
     bool hasByteOrderMark = false;
     // The file's bytes, to show its lines in another code page.
     QByteArray bytes;
-    QList<QByteArray> rawLines() const { return SubtitleLineReader::rawLines(bytes); }
 };
 
-// Reads the file at path. Errors (the file cannot be read, is too large or binary, its frame rate is
-// refused, or no subtitle in it could be read) leave everything to the caller unchanged.
+// Reads the file at path. Errors (the file cannot be read, is too large or binary, is in a subtitle format
+// Glyfex does not read, its frame rate is refused, or no subtitle in it could be read) leave everything to
+// the caller unchanged.
 core::Result<LoadResult> loadSubtitleFile(const QString &path, const LoadSettings &settings,
                                           const ParseErrorHandler &onError);
 // The same for bytes already read; name says where they came from in messages.

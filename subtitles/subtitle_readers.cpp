@@ -116,8 +116,12 @@ public:
         colours.recognisedLineColours.fill(kWhite);
     }
 
+    // Lines beyond the store's limit are dropped when the entry is added; one of them is kept so that
+    // the entry is reported, and no more, so that an entry of a million lines takes no memory for them.
     void addLine(const QString &line, uint32_t colour = kWhite)
     {
+        if (lines.size() > kMaxLines)
+            return;
         if (lines.size() < kMaxLines)
             colours.recognisedLineColours[size_t(lines.size())] = colour;
         lines.append(line);
@@ -231,18 +235,22 @@ private:
 // --- shared pieces ------------------------------------------------------------------------------------
 
 // A <font color="#rrggbb"> tag at the start of a line: its colour, and the line without the tag and
-// the first </font>. Lines without it are white.
+// the first </font>. The tag runs to its '>', whatever attributes follow the colour (size="6"). Lines
+// without it, or whose tag never closes, are white.
 core::Result<uint32_t> takeColourTag(const EntryReader &r, QString &line)
 {
     static const QString open = QStringLiteral("<font color=\"#");
     if (!line.startsWith(open))
+        return kWhite;
+    const qsizetype tagEnd = line.indexOf(QLatin1Char('>'), open.size());
+    if (tagEnd < 0)
         return kWhite;
     const QStringView digits = copy(line, 15, 6);
     bool ok = digits.size() == 6;
     const uint32_t colour = ok ? digits.toUInt(&ok, 16) : 0;
     if (!ok)
         return r.fail(QStringLiteral("\"%1\" is not a colour").arg(digits));
-    line = after(line, 22).toString();
+    line.remove(0, tagEnd + 1);
     const qsizetype close = line.indexOf(QLatin1String("</font>"));
     if (close >= 0)
         line.remove(close, 7);
@@ -320,15 +328,42 @@ core::Result<qsizetype> readFrameFields(EntryReader &r, const QString &line)
 
 // --- readers -------------------------------------------------------------------------------------------
 
+// A .gxt (SubRip) times line: a time and an arrow, with or without spaces around it.
+bool isGlyfexTimesLine(QStringView line)
+{
+    return line.contains(u"-->") && core::parseTimeCode(copy(line, 1, 12)).ok();
+}
+
+// The line just read is an entry number and the line after it a times line: the next entry begins
+// there although no blank line ended the one before (files cut and joined by hand). Both lines are
+// given back to be read again.
+bool startsGlyfexEntry(SubtitleLineReader &file, QStringView line)
+{
+    bool number = false;
+    (void)line.toLongLong(&number);
+    if (!number || file.atEnd())
+        return false;
+    const QString next = file.readLine();
+    file.unread();
+    if (!isGlyfexTimesLine(QStringView(next).trimmed()))
+        return false;
+    file.unread();
+    return true;
+}
+
 void readGlyfex(EntryReader &r)
 {
     SubtitleLineReader &file = r.file();
     bool firstEntry = true;
     int lastNumber = 0;
     r.readEntries([&](const QString &numberLine, int &reportAs) -> core::Result<void> {
-        // A failed entry is one question: its remaining lines, up to the blank line, go with it.
+        // A failed entry is one question: its remaining lines, up to the blank line or the next entry,
+        // go with it.
         const auto skipRest = [&] {
-            while (!file.atEnd() && !file.readLine().trimmed().isEmpty()) {
+            while (!file.atEnd()) {
+                const QString line = file.readLine().trimmed();
+                if (line.isEmpty() || startsGlyfexEntry(file, line))
+                    return;
             }
         };
         const auto number = r.number(numberLine, "entry number");
@@ -350,16 +385,25 @@ void readGlyfex(EntryReader &r)
             return r.fail(QStringLiteral("entry %1 has no times line").arg(lastNumber));
         }
         auto start = r.time(copy(timesLine, 1, 12));
-        const qsizetype arrow = timesLine.indexOf(QLatin1String(" --> "));
-        auto stop = r.time(arrow >= 0 ? copy(timesLine, arrow + 6, 12) : copy(timesLine, 18, 12));
+        // The stop follows the arrow, with or without spaces around it ("00:00:05,000-->00:00:06,000");
+        // a line without an arrow has it at 18.
+        qsizetype stopAt = 18;
+        if (const qsizetype arrow = timesLine.indexOf(QLatin1String("-->")); arrow >= 0) {
+            stopAt = arrow + 4;
+            while (stopAt <= timesLine.size() && timesLine[stopAt - 1].isSpace())
+                ++stopAt;
+        }
+        auto stop = r.time(copy(timesLine, stopAt, 12));
         if (!start || !stop) {
             skipRest();
             return start ? stop.error() : start.error();
         }
         r.start = *start;
         r.stop = *stop;
-        if (timesLine.size() > 31) {
-            const QString coordinates = copy(timesLine, 31, 30).trimmed().toString();
+        // The coordinates stand 13 characters after the stop, wherever the arrow put it.
+        const qsizetype shift = stopAt - 18;
+        if (timesLine.size() > 31 + shift) {
+            const QString coordinates = copy(timesLine, 31 + shift, 30).trimmed().toString();
             if (coordinates.startsWith(QLatin1Char('X')) || coordinates.startsWith(QLatin1Char('x'))) {
                 int32_t values[4] = {};
                 const qsizetype at[4] = {4, 11, 18, 25}; // X1 X2 Y1 Y2
@@ -380,7 +424,7 @@ void readGlyfex(EntryReader &r)
         }
         while (!file.atEnd()) {
             QString line = file.readLine().trimmed();
-            if (line.isEmpty())
+            if (line.isEmpty() || startsGlyfexEntry(file, line))
                 break;
             auto colour = takeColourTag(r, line);
             if (!colour) {
@@ -405,20 +449,33 @@ void readGlyfex(EntryReader &r)
     });
 }
 
-// MicroDVD's {y:...} style mark at the start of a piece: removed, the letters turned into tags; an
-// upper-case {Y:...} carries over to the text after the piece (given in carried when more follows).
+// MicroDVD's {y:...} style marks at the start of a piece ({y:i}{y:b}, or {y:b,u}): removed, their letters
+// turned into tags; the letters of upper-case {Y:...} marks carry over to the text after the piece (given
+// in carried when more follows).
 QString microDvdStyled(QString piece, bool moreFollows, QString &carried)
 {
-    if (!(piece.startsWith(QLatin1String("{y")) || piece.startsWith(QLatin1String("{Y"))))
-        return piece;
-    const qsizetype close = piece.indexOf(QLatin1Char('}'));
-    if (close < 0)
-        return piece;
-    const QString letters = piece.mid(3, std::max<qsizetype>(0, close - 3));
-    const bool carries = piece[1] == QLatin1Char('Y');
-    piece.remove(0, close + 1);
+    QString letters;
+    QString carriedLetters;
+    bool carries = false;
+    qsizetype text = 0; // where the text after the marks begins
+    for (;;) {
+        const QStringView rest = QStringView(piece).sliced(text);
+        if (!(rest.startsWith(u"{y") || rest.startsWith(u"{Y")))
+            break;
+        const qsizetype close = rest.indexOf(u'}');
+        if (close < 0)
+            break;
+        const QStringView markLetters = rest.sliced(0, close).sliced(std::min<qsizetype>(3, close));
+        letters += markLetters;
+        if (rest[1] == u'Y') {
+            carries = true;
+            carriedLetters += markLetters;
+        }
+        text += close + 1;
+    }
+    piece.remove(0, text);
     if (carries && moreFollows)
-        carried = QStringLiteral("{Y:") + letters + QLatin1Char('}');
+        carried = QStringLiteral("{Y:") + carriedLetters + QLatin1Char('}');
     uint8_t style = 0;
     if (letters.contains(QLatin1Char('b')))
         style |= StyleBold;
@@ -681,6 +738,13 @@ void readSubViewer2Font(EntryReader &r, QStringView line)
         o.sv2FontName = line.sliced(p + 6).trimmed().toString();
 }
 
+// "hh:mm:ss.cc,hh:mm:ss.cc".
+bool isSubViewer2TimesLine(QStringView line)
+{
+    const auto isTime = [](QStringView t) { return core::parseTimeCode(t.toString() + QLatin1Char('0')).ok(); };
+    return copy(line, 12, 1) == u"," && isTime(copy(line, 1, 11)) && isTime(copy(line, 13, 11));
+}
+
 void readSubViewer2(EntryReader &r)
 {
     SubtitleLineReader &file = r.file();
@@ -726,23 +790,31 @@ void readSubViewer2(EntryReader &r)
             o.sv2Comment = *v;
     }
     r.readEntries([&](const QString &times, int &) -> core::Result<void> {
-        if (file.atEnd())
-            return {}; // a times line without its text line
         auto start = r.time(copy(times, 1, 11).toString() + QLatin1Char('0'));
         auto stop = r.time(copy(times, 13, 11).toString() + QLatin1Char('0'));
         if (!start || !stop)
             return start ? stop.error() : start.error();
         r.start = *start;
         r.stop = *stop;
-        const QString text = file.readLine();
-        for (QStringView piece : QStringView(text).tokenize(u"[br]")) {
-            QString line = piece.trimmed().toString();
-            auto colour = takeColourTag(r, line);
-            if (!colour)
-                return colour.error();
-            line = line.trimmed();
-            if (!line.isEmpty())
-                r.addLine(line, *colour);
+        // The text is one line, split at [br]; programs that write it on more lines end it with a blank
+        // line, or at least the next times line.
+        while (!file.atEnd()) {
+            const QString text = file.readLine().trimmed();
+            if (text.isEmpty())
+                break;
+            if (isSubViewer2TimesLine(text)) {
+                file.unread();
+                break;
+            }
+            for (QStringView piece : QStringView(text).tokenize(u"[br]")) {
+                QString line = piece.trimmed().toString();
+                auto colour = takeColourTag(r, line);
+                if (!colour)
+                    return colour.error();
+                line = line.trimmed();
+                if (!line.isEmpty())
+                    r.addLine(line, *colour);
+            }
         }
         r.commit(false);
         return {};

@@ -31,10 +31,9 @@ core::Result<QByteArray> encodeSubtitleText(const QStringList &lines, bool unico
         *out++ = QLatin1Char('\n');
     }
     if (unicode) {
-        QByteArray bytes(2 + text.size() * 2, Qt::Uninitialized);
-        char *b = bytes.data();
-        *b++ = '\xFF';
-        *b++ = '\xFE';
+        QByteArray bytes = core::TextCodec::byteOrderMark(1200);
+        bytes.resize(2 + text.size() * 2);
+        char *b = bytes.data() + 2;
         for (QChar c : text) {
             *b++ = char(c.unicode() & 0xFF);
             *b++ = char(c.unicode() >> 8);
@@ -47,7 +46,9 @@ core::Result<QByteArray> encodeSubtitleText(const QStringList &lines, bool unico
     if (!encoded)
         return core::makeError(QStringLiteral("The text cannot be encoded"), QStringLiteral("code page %1").arg(codePage),
                                encoded.error().message());
-    return std::move(encoded).value();
+    // A file of UTF-16 or UTF-32 text says so by its mark: without one it would be read as bytes of a
+    // code page, in which its zero bytes are no text.
+    return core::TextCodec::byteOrderMark(codePage) + *encoded;
 }
 
 namespace {

@@ -49,7 +49,8 @@ struct SaveReport {
 
 // The file's bytes: FF FE and UTF-16LE with 0D 00 0A 00 line ends, or the code page's encoding of
 // the text with CR LF, the line ends encoded by the same codec (so a UTF-16 or UTF-32 page gets
-// them in its own width). An encoding the codec cannot do is an error.
+// them in its own width) and the page's byte-order mark in front for the UTF-16 and UTF-32 pages.
+// An encoding the codec cannot do is an error.
 core::Result<QByteArray> encodeSubtitleText(const QStringList &lines, bool unicode, uint16_t codePage,
                                             int *unmappable = nullptr);
 

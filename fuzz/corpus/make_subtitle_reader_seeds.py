@@ -31,3 +31,24 @@ for name, (route, text) in seeds.items():
 # A UTF-16 file with its mark, through the loader.
 with open(os.path.join(here, "load_gxt_utf16"), "wb") as f:
     f.write(bytes([0, 0x22]) + b"\xff\xfe" + seeds["gxt"][1].encode("utf-16-le"))
+# Files as other programs leave them, which once read wrong: through the loader (route 0) and, where the
+# format matters, its reader as well.
+srt3 = "1\n00:00:01,000 --> 00:00:02,500\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n"
+faults = {
+    "cr_only": (1, srt3.replace("\n", "\r").encode("ascii")),
+    "cr_cr_lf": (1, srt3.replace("\n", "\r\r\n").encode("ascii")),
+    "utf16be_mark": (1, b"\xfe\xff" + srt3.encode("utf-16-be")),
+    "utf32le_mark": (1, b"\xff\xfe\x00\x00" + srt3.encode("utf-32-le")),
+    "nul_padding": (1, srt3.encode("ascii") + bytes(512)),
+    "font_attributes": (1, b'1\n00:00:01,000 --> 00:00:02,500\n<font color="#00FF00" size="6">Green</font>\n'),
+    "missing_blank_arrow": (1, b"1\n00:00:01,000-->00:00:02,500\nOne\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n"),
+    "microdvd_marks": (2, b"{25}{50}{y:i}{y:b}{y:u}Text\n{75}{100}{Y:i}{y:b,u}One|Two\n"),
+    "subviewer2_two_lines": (14, b"[INFORMATION]\n[COLF]&HFFFFFF,[STYLE]no,[SIZE]18,[FONT]Arial\n"
+                                 b"00:00:01.00,00:00:02.50\nFirst\nsecond\n\n00:00:03.00,00:00:04.00\nLast\nline\n"),
+    "ssa_script": (3, b"[Script Info]\nScriptType: v4.00+\n\n[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi\n"),
+}
+for name, (route, data) in faults.items():
+    with open(os.path.join(here, "load_" + name), "wb") as f:
+        f.write(bytes([0, 0x11]) + data)
+    with open(os.path.join(here, "read_" + name), "wb") as f:
+        f.write(bytes([route, 0x11]) + data)

@@ -642,7 +642,8 @@ void SubtitlesWindow::loadSubtitleFile(const QString &path, bool firstLoad)
         return;
     if (loaded->kind == SubtitleFileKind::Unknown) {
         m_app.prompt().warn(m_app.message(core::Msg::Warning) + QStringLiteral("\r\n") +
-                            m_app.message(core::Msg::UnrecognizedFormat));
+                            core::makeError(m_app.message(core::Msg::UnrecognizedFormat), QDir::toNativeSeparators(path))
+                                .message());
         return;
     }
 
@@ -677,7 +678,7 @@ void SubtitlesWindow::loadSubtitleFile(const QString &path, bool firstLoad)
     // it again after every such first load. A mark fixed the encoding, so there is nothing to choose;
     // Done reads the file again in the chosen page and is the end of the choice.
     if (firstLoad && !loaded->hasByteOrderMark) {
-        m_rawLines = loaded->rawLines();
+        m_rawFile = loaded->bytes;
         showConversionPanel(PanelMode::Load);
     } else {
         warnOverlappingTimes();
@@ -850,11 +851,13 @@ void SubtitlesWindow::previewRawLines()
 {
     const int selected = m_list->currentRow();
     m_list->clear();
-    for (const QByteArray &raw : m_rawLines) {
-        auto text = core::TextCodec::decode(raw, effectiveCodePage());
-        // A page this system cannot convert shows the bytes as Latin-1 rather than nothing.
-        m_list->addItem(text ? *text : QString::fromLatin1(raw));
-    }
+    // The lines as Done would read them; a page this system cannot convert shows the bytes as Latin-1
+    // rather than nothing.
+    auto file = SubtitleLineReader::fromBytes(m_rawFile, effectiveCodePage());
+    if (!file)
+        file = SubtitleLineReader::fromBytes(m_rawFile, 28591);
+    if (file)
+        m_list->addItems(file->lines());
     if (selected >= 0 && selected < m_list->count())
         m_list->setCurrentRow(selected);
 }

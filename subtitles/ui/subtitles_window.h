@@ -75,8 +75,9 @@ public:
     uint8_t textCharset() const { return m_textCharset; }
     int filterIndex() const { return m_filterIndex; }
     void setFilterIndex(int index) { m_filterIndex = index; }
-    // Raw lines of the last ANSI file read, shown decoded while the panel is in load mode.
-    void setRawLines(const QList<QByteArray> &lines) { m_rawLines = lines; }
+    // The bytes of the last file read without a byte-order mark, whose lines show decoded in the chosen
+    // page while the panel is in load mode.
+    void setRawFile(const QByteArray &bytes) { m_rawFile = bytes; }
 
     // A subtitle was added to the store (rendered at the end of the list) or merged into the last
     // one (the list is rebuilt). Keeps the count label and the main window's count in step.
@@ -246,7 +247,7 @@ private:
     bool m_unicodeAfterRender = false; // what Save As found, restored after an ANSI save
     uint16_t m_codePage = 0;
     uint8_t m_textCharset = 1;
-    QList<QByteArray> m_rawLines;
+    QByteArray m_rawFile;
     PanelMode m_panelMode = PanelMode::Load;
     QList<QComboBox *> m_linkedRates;
     bool m_syncingRates = false;

@@ -3,10 +3,12 @@
 
 #include "qt_printers.h"
 #include "support/aeidon.h"
+#include "support/ffmpeg_demux.h"
 #include "support/test_data.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,23 @@ core::Result<LoadResult> loadFile(const QString &path, core::CodePage page = 125
         ADD_FAILURE() << "entry " << number << ": " << error.message().toStdString();
         return ParseErrorAnswer::IgnoreAll;
     });
+}
+
+// The file is refused before any entry is read (a question about one fails the test), and the message
+// says what, names the file and says why.
+void expectRefused(const QString &file, const char *what, const char *why)
+{
+    auto loaded = loadFile(file);
+    ASSERT_FALSE(loaded.ok()) << file.toStdString();
+    EXPECT_EQ(loaded.error().what, QLatin1String(what)) << file.toStdString();
+    EXPECT_EQ(loaded.error().where, file);
+    EXPECT_TRUE(loaded.error().why.contains(QLatin1String(why))) << loaded.error().message().toStdString();
+}
+
+// A file in a format Glyfex does not read says so and which format it is.
+void expectNotRead(const QString &file, const char *format)
+{
+    expectRefused(file, "Not a format Glyfex reads", format);
 }
 
 // The subtitles every producer is given: an accent, a second line, a time past the first hour.
@@ -127,14 +146,7 @@ TEST_F(Producers, FfmpegMicroDvdAtTheWindowsFrameRate)
 TEST_F(Producers, FfmpegAdvancedSubStationIsNoReadableFormat)
 {
     run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", sourceSrt(), path("ffmpeg.ass")});
-    int asked = 0;
-    auto loaded = loadSubtitleFile(path("ffmpeg.ass"), {}, [&](int, const core::Error &) {
-        ++asked;
-        return ParseErrorAnswer::IgnoreAll;
-    });
-    ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(loaded.error().why.contains(QStringLiteral("none of its"))) << loaded.error().message().toStdString();
+    expectNotRead(path("ffmpeg.ass"), "SubStation Alpha");
 }
 
 struct AeidonCase {
@@ -177,9 +189,164 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Producers, AeidonSubStationAlphaIsNoReadableFormat)
 {
     test::writeWithAeidon(path("aeidon.ssa"), "SSA", "utf_8", kSource);
-    auto loaded = loadSubtitleFile(path("aeidon.ssa"), {}, [](int, const core::Error &) { return ParseErrorAnswer::Stop; });
-    ASSERT_TRUE(loaded.ok());
-    EXPECT_TRUE(loaded->cancelled) << "the first failed entry was answered with Cancel";
+    expectNotRead(path("aeidon.ssa"), "SubStation Alpha");
+}
+
+// --- files as other programs and other systems leave them (tests/data/subtitles/elsewhere) -------------------
+
+struct ElsewhereCase {
+    const char *name;
+    const char *file;
+    K kind;
+    // The subtitles, one a line, as "start-stop:line|line" in ms; a line's colour follows it as #rrggbb
+    // when it is not white.
+    const char16_t *entries;
+    // Readers of the same file: FFmpeg's demuxer of that name, aeidon's format in that encoding.
+    const char *ffmpeg = nullptr;
+    const char *aeidon = nullptr;
+    const char *aeidonEncoding = nullptr;
+};
+
+void PrintTo(const ElsewhereCase &c, std::ostream *os) { *os << c.name; }
+
+QString elsewhere(const char *file)
+{
+    return test::dataPath(QStringLiteral("subtitles/elsewhere/") + QLatin1String(file));
+}
+
+QStringList entriesOf(const SubtitleStore &store)
+{
+    QStringList out;
+    for (const Subtitle &s : store.subs) {
+        QStringList lines;
+        for (int i = 0; i < s.lineCount(); ++i) {
+            const uint32_t colour = s.lineColours[size_t(i)];
+            lines << s.lines[i] + (colour == 0xFFFFFF ? QString() : QStringLiteral("#%1").arg(colour, 6, 16, QLatin1Char('0')));
+        }
+        out << QStringLiteral("%1-%2:%3")
+                   .arg(core::timeCodeToMilliseconds(s.start))
+                   .arg(core::timeCodeToMilliseconds(s.stop))
+                   .arg(lines.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+// The text a reader shows, without markup, line breaks of every format as '\n', no blank lines.
+QString plainText(QString text)
+{
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>|\\{[^}]*\\}"));
+    text.remove(markup).remove(QChar(u'\0'));
+    text.replace(QStringLiteral("[br]"), QStringLiteral("\n")).replace(QLatin1Char('|'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A subtitle as another reader gives it: times in ms, plain text.
+struct Event {
+    int64_t start;
+    int64_t stop;
+    QString text;
+};
+
+std::vector<Event> eventsOf(const SubtitleStore &store)
+{
+    std::vector<Event> out;
+    for (const Subtitle &s : store.subs)
+        out.push_back({core::timeCodeToMilliseconds(s.start), core::timeCodeToMilliseconds(s.stop),
+                       plainText(s.lines.join(QLatin1Char('\n')))});
+    return out;
+}
+
+void expectSameEvents(const std::vector<Event> &ours, const std::vector<Event> &theirs, const char *who)
+{
+    ASSERT_EQ(ours.size(), theirs.size()) << who;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR(ours[i].start, theirs[i].start, 1) << who << ", subtitle " << i + 1;
+        EXPECT_NEAR(ours[i].stop, theirs[i].stop, 1) << who << ", subtitle " << i + 1;
+        EXPECT_EQ(ours[i].text, theirs[i].text) << who << ", subtitle " << i + 1;
+    }
+}
+
+class FilesFromElsewhere : public testing::TestWithParam<ElsewhereCase> {};
+
+TEST_P(FilesFromElsewhere, ReadAsOtherReadersReadThem)
+{
+    const ElsewhereCase &c = GetParam();
+    const QString file = elsewhere(c.file);
+    // Read as a first open reads a file without a mark, in the default page.
+    auto loaded = loadFile(file, 1252);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message().toStdString();
+    EXPECT_EQ(loaded->kind, c.kind);
+    EXPECT_EQ(entriesOf(loaded->store), QString::fromUtf16(c.entries).split(QLatin1Char('\n')));
+    const std::vector<Event> ours = eventsOf(loaded->store);
+    if (c.ffmpeg) {
+        AVRational base{};
+        std::vector<Event> theirs;
+        for (const test::DemuxedEvent &e : test::demuxSubtitles(file, c.ffmpeg, &base)) {
+            const auto ms = [&](int64_t t) { return int64_t(std::llround(double(t) * base.num * 1000 / base.den)); };
+            theirs.push_back({ms(e.pts), ms(e.pts + e.duration), plainText(e.text)});
+        }
+        expectSameEvents(ours, theirs, "FFmpeg");
+    }
+    if (c.aeidon) {
+        std::vector<Event> theirs;
+        for (const test::AeidonSub &s : test::readWithAeidon(file, c.aeidon, c.aeidonEncoding))
+            theirs.push_back({std::llround(s.start * 1000), std::llround(s.end * 1000), plainText(s.text)});
+        expectSameEvents(ours, theirs, "aeidon");
+    }
+}
+
+constexpr const char16_t *kThree = u"1000-2500:One\n3000-4000:Two|lines\n5250-6750:Three";
+constexpr const char16_t *kAccented = u"1000-2500:Déjà vu\n3000-4000:Привет,|мир\n5250-6750:Ελλάδα";
+constexpr const char16_t *kThreeOneLineEach = u"1000-2500:One\n3000-4000:Two\n5250-6750:Three";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilesFromElsewhere,
+    testing::Values(
+        ElsewhereCase{"Lf", "lf.srt", K::Glyfex, kThree, "srt", "SUBRIP", "ascii"},
+        ElsewhereCase{"CrLf", "crlf.srt", K::Glyfex, kThree, "srt", "SUBRIP", "ascii"},
+        ElsewhereCase{"CrOnly", "cr.srt", K::Glyfex, kThree, "srt", "SUBRIP", "ascii"},
+        ElsewhereCase{"CrCrLf", "crcrlf.srt", K::Glyfex, kThree, "srt"},
+        ElsewhereCase{"MixedLineEnds", "mixed.srt", K::Glyfex, kThree, "srt", "SUBRIP", "ascii"},
+        ElsewhereCase{"Utf8Mark", "utf8_mark.srt", K::Glyfex, kAccented, "srt", "SUBRIP", "utf_8_sig"},
+        ElsewhereCase{"Utf16LeMark", "utf16le_mark.srt", K::Glyfex, kAccented, "srt", "SUBRIP", "utf_16"},
+        ElsewhereCase{"Utf16BeMark", "utf16be_mark.srt", K::Glyfex, kAccented, "srt", "SUBRIP", "utf_16"},
+        ElsewhereCase{"Utf32LeMark", "utf32le_mark.srt", K::Glyfex, kAccented},
+        ElsewhereCase{"Utf32BeMark", "utf32be_mark.srt", K::Glyfex, kAccented},
+        ElsewhereCase{"NulPadding", "nul_padded.srt", K::Glyfex, kThree, "srt", "SUBRIP", "ascii"},
+        ElsewhereCase{"FontTagWithMoreAttributes", "font_attributes.srt", K::Glyfex,
+                      u"1000-2500:Green text#00ff00\n3000-4000:Orange#ff8000|plain", "srt", "SUBRIP", "ascii"},
+        ElsewhereCase{"MicroDvdSeveralMarks", "microdvd_marks.sub", K::MicroDvd,
+                      u"1000-2000:<b><i><u>Text</u></i></b>\n3000-4000:<b><u>Both</u></b>|plain\n"
+                      u"5000-6000:<b><i>One</i></b>|<i>Two</i>",
+                      "microdvd"},
+        ElsewhereCase{"MissingBlankLine", "missing_blank.srt", K::Glyfex, kThreeOneLineEach, "srt", "SUBRIP", "ascii"},
+        ElsewhereCase{"ArrowWithoutSpaces", "arrow_no_spaces.srt", K::Glyfex, kThreeOneLineEach, "srt"},
+        ElsewhereCase{"SubViewer2SecondLineFirstAndLast", "subviewer2_two_lines.sub", K::SubViewer2,
+                      u"1000-2500:First|second line\n3000-4000:Two|lines\n5250-6750:Last|line", "subviewer"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SubtitleFileChecks, FilesInFormatsGlyfexDoesNotReadSayWhatTheyAre)
+{
+    const struct {
+        const char *file; // below tests/data/subtitles
+        const char *format;
+    } cases[] = {
+        {"elsewhere/film.ass", "SubStation Alpha"},
+        {"elsewhere/film.ssa", "SubStation Alpha"},
+        {"elsewhere/song.lrc", "LRC"},
+        {"elsewhere/timed_only.lrc", "LRC"},
+        // Glyfex writes SubViewer 1 but does not read it.
+        {"golden/13.sub", "SubViewer 1"},
+    };
+    for (const auto &c : cases)
+        expectNotRead(test::dataPath(QStringLiteral("subtitles/") + QLatin1String(c.file)), c.format);
+    // A VOB stays no subtitle file, NUL padding or not.
+    expectRefused(test::dataPath(QStringLiteral("dvd-pal-sans/dvd/VIDEO_TS/VTS_01_1.VOB")), "Not a subtitle file", "NUL");
 }
 
 TEST(SubtitleFileChecks, WhatIsNoSubtitleFileIsRefusedBeforeReading)

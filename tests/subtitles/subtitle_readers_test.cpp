@@ -7,6 +7,8 @@
 #include "qt_printers.h"
 #include "subtitle_builder.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 namespace glyfex::subtitles {
@@ -95,31 +97,58 @@ TEST(SubtitleFileKind, TheLastTestThatHoldsDecides)
 
 // --- the line reader --------------------------------------------------------------------------------------
 
-TEST(SubtitleLineReader, SplitsAtLineFeedsAndDropsEveryCarriageReturn)
+// The text in a wide encoding, its byte-order mark in front when given.
+QByteArray wide(const QString &text, QStringConverter::Encoding encoding, QByteArray mark = {})
 {
-    auto ansi = SubtitleLineReader::fromBytes(QByteArray("a\r\nb\rc\n\nd"), 1252);
-    ASSERT_TRUE(ansi.ok());
-    EXPECT_EQ(ansi->lines(), (QStringList{"a", "bc", "", "d"}));
-    EXPECT_FALSE(ansi->hasByteOrderMark());
-    EXPECT_EQ(SubtitleLineReader::rawLines("a\r\nb\rc\n\nd"), (QList<QByteArray>{"a", "bc", "", "d"}));
+    return mark + QStringEncoder(encoding, QStringConverter::Flag::Stateless).encode(text);
+}
 
-    // Only the code units U+000A and U+000D separate: U+0A0D and U+010D are characters.
-    const QString text = QStringLiteral("\u010D\u0A0D\r\nx\ry\n");
-    QByteArray utf16("\xFF\xFE", 2);
-    for (QChar c : text)
-        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    auto wide = SubtitleLineReader::fromBytes(utf16, 1252);
-    ASSERT_TRUE(wide.ok());
-    EXPECT_EQ(wide->encoding(), SubtitleLineReader::Encoding::Utf16Le);
-    EXPECT_EQ(wide->lines(), (QStringList{QStringLiteral("\u010D\u0A0D"), "xy"}));
-
-    auto utf8 = SubtitleLineReader::fromBytes(QByteArray("\xEF\xBB\xBF" "1\n\xC3\xA9t\xC3\xA9\n"), 1251);
-    ASSERT_TRUE(utf8.ok());
-    EXPECT_EQ(utf8->lines(), (QStringList{"1", QStringLiteral("été")})) << "the mark wins over the chosen page";
-
-    auto bomOnly = SubtitleLineReader::fromBytes(QByteArray("\xFF\xFE", 2), 1252);
-    ASSERT_TRUE(bomOnly.ok());
-    EXPECT_EQ(bomOnly->encoding(), SubtitleLineReader::Encoding::CodePage) << "a mark needs one byte more";
+TEST(SubtitleLineReader, EndsLinesAsTheFileDoesAndDecodesBeforeSplitting)
+{
+    using E = QStringConverter::Encoding;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        core::CodePage page;
+        QStringList lines;
+        core::CodePage pageOfMark;
+    } cases[] = {
+        {"LF", "a\nb\n\nc", 1252, {"a", "b", "", "c"}, 0},
+        {"CR LF", "a\r\nb\r\n\r\nc\r\n", 1252, {"a", "b", "", "c"}, 0},
+        {"CR alone, as old Mac files end lines", "a\rb\r\rc\r", 1252, {"a", "b", "", "c"}, 0},
+        {"CR CR LF is one line end", "a\r\r\nb\r\r\n\r\r\nc", 1252, {"a", "b", "", "c"}, 0},
+        {"mixed", "a\r\nb\rc\n\nd\r\r", 1252, {"a", "b", "c", "", "d", ""}, 0},
+        // Only the code units U+000A and U+000D end lines: U+0A0D and U+010D are characters.
+        {"UTF-16LE mark", wide(QStringLiteral("\u010D\u0A0D\r\nx\ry\n"), E::Utf16LE, "\xFF\xFE"), 1252,
+         {QStringLiteral("\u010D\u0A0D"), "x", "y"}, 1200},
+        {"UTF-16BE mark", wide(QStringLiteral("\u010D\u0A0D\r\nx\ry\n"), E::Utf16BE, "\xFE\xFF"), 1252,
+         {QStringLiteral("\u010D\u0A0D"), "x", "y"}, 1201},
+        {"UTF-32LE mark", wide(QStringLiteral("\u010D\U0001F3AC\r\nx"), E::Utf32LE, QByteArray("\xFF\xFE\0\0", 4)),
+         1252, {QStringLiteral("\u010D\U0001F3AC"), "x"}, 12000},
+        {"UTF-32BE mark", wide(QStringLiteral("\u010D\r\nx"), E::Utf32BE, QByteArray("\0\0\xFE\xFF", 4)), 1252,
+         {QStringLiteral("\u010D"), "x"}, 12001},
+        {"the UTF-8 mark wins over the page", "\xEF\xBB\xBF" "1\n\xC3\xA9t\xC3\xA9\n", 1251, {"1", QStringLiteral("été")},
+         65001},
+        {"UTF-16BE without a mark, read in its page", wide(QStringLiteral("a\u0A0D\nb"), E::Utf16BE), 1201,
+         {QStringLiteral("a\u0A0D"), "b"}, 0},
+        {"a mark needs one byte more", QByteArray("\xFF\xFE", 2), 1252, {QStringLiteral("\u00FF\u00FE")}, 0},
+        {"NUL padding after the text", QByteArray("a\r\n") + QByteArray(4096, '\0'), 1252, {"a"}, 0},
+        {"NUL padding after UTF-16 text", wide(QStringLiteral("a\n"), E::Utf16LE, "\xFF\xFE") + QByteArray(4095, '\0'),
+         1252, {"a"}, 1200},
+    };
+    for (const auto &c : cases) {
+        auto file = SubtitleLineReader::fromBytes(c.bytes, c.page);
+        ASSERT_TRUE(file.ok()) << c.name;
+        EXPECT_EQ(file->lines(), c.lines) << c.name;
+        EXPECT_EQ(file->pageOfMark(), c.pageOfMark) << c.name;
+        EXPECT_FALSE(file->holdsNul()) << c.name;
+    }
+    // A NUL before the end of the text, or zeros alone.
+    for (const QByteArray &binary : {QByteArray("a\0b\n", 4), QByteArray("\0\0\x01\xBA\0a", 6), QByteArray(16, '\0')}) {
+        auto file = SubtitleLineReader::fromBytes(binary, 1252);
+        ASSERT_TRUE(file.ok());
+        EXPECT_TRUE(file->holdsNul()) << binary.toHex().toStdString();
+    }
 }
 
 // --- the readers on hand-made files ---------------------------------------------------------------------
@@ -139,7 +168,7 @@ TEST(SubtitleReaders, ReadEachLayout)
         {"MicroDVD short rate line", "{0}{0}25\n{25}{50}A\n", {"1000-2000:A"}},
         {"MicroDVD 11-character rate line", "{1}{1}23.98\n{2398}{4796}A\n", {"100000-200000:A"}},
         {"MicroDVD carried style", "{1}{50}{Y:i}One|Two|{y:b}Three|\n{60}{90}{y:i}One|Two\n",
-         {"42-2085:<i>One</i>|<i>Two</i>|<i>{y:b}Three</i>", "2503-3754:<i>One</i>|Two"}},
+         {"42-2085:<i>One</i>|<i>Two</i>|<b><i>Three</i></b>", "2503-3754:<i>One</i>|Two"}},
         {"Mpl2", "[10][25]A|B\n[30][]C\n", {"1000-2500:A|B", "3000-5500:C"}},
         {"TMPlayer", "00:00:05:Hello\n00:00:07:\n0:00:10=World|Two\n",
          {"5000-6800:Hello", "7000-9500:", "10000-12500:World|Two"}},
@@ -161,6 +190,10 @@ TEST(SubtitleReaders, ReadEachLayout)
         {"SubViewer 2 with blank lines in its header", "[INFORMATION]\n\n[TITLE]T\n\n[COLF]&HFFFFFF,[STYLE]no,[SIZE]18,[FONT]Arial\n"
                                                        "\n00:00:01.25,00:00:03.50\nA\n",
          {"1250-3500:A"}},
+        {"gxt colour tag that never closes is text", "1\n00:00:01,000 --> 00:00:02,000\n<font color=\"#00ff00\" Hi\n",
+         {"1000-2000:<font color=\"#00ff00\" Hi"}},
+        {"gxt number line in the text that no times line follows", "1\n00:00:01,000 --> 00:00:02,000\nIn\n1984\n\n",
+         {"1000-2000:In|1984"}},
         {"entries at 0 are dropped only where the format says",
          "00:00:00:Zero\n00:00:01:One\n", {"1000-3500:One"}},
     };
@@ -231,6 +264,31 @@ TEST(SubtitleReaders, FaultsOfTheLayoutsAreRefusedSoundly)
     EXPECT_EQ(gxt->store.at(2).lines, QStringList{"C"});
     EXPECT_EQ(answers.askedAbout, std::vector<int>{2}) << "the .gxt entry number";
 
+    // A failed entry takes its own lines with it, up to the next entry even without a blank line.
+    const struct {
+        const char *name;
+        QByteArray file;
+        QStringList read;
+        std::vector<int> askedAbout;
+    } failures[] = {
+        {".gxt entry without a blank line after it",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:xx,000 --> 00:00:04,000\nB\n3\n00:00:05,000 --> 00:00:06,000\nC\n",
+         {"1000-2000:A", "5000-6000:C"}, {2}},
+        {"SubViewer 2 line that is no times line, last in the file",
+         "[INFORMATION]\n[COLF]&HFFFFFF,[STYLE]no,[SIZE]18,[FONT]Arial\n00:00:01.00,00:00:02.00\nA\n\nstray text\n",
+         {"1000-2000:A"}, {2}},
+    };
+    for (const auto &c : failures) {
+        ScriptedAnswers asked;
+        auto loaded = load(c.file, &asked);
+        ASSERT_TRUE(loaded.ok()) << c.name;
+        QStringList read;
+        for (const Subtitle &sub : loaded->store.subs)
+            read << QStringLiteral("%1-%2:%3").arg(ms(sub.start)).arg(ms(sub.stop)).arg(sub.lines.join(QLatin1Char('|')));
+        EXPECT_EQ(read, c.read) << c.name;
+        EXPECT_EQ(asked.askedAbout, c.askedAbout) << c.name;
+    }
+
     // A repaired stop never ends before its own start, whatever the gap.
     LoadSettings wideGap;
     wideGap.minGapMs = 5000;
@@ -264,7 +322,7 @@ TEST(SubtitleReaders, FaultsOfTheLayoutsAreRefusedSoundly)
         EXPECT_EQ(none->kind, K::Unknown);
     }
     ScriptedAnswers onlyFailures;
-    auto nothing = load("[TITLE]\nx\n", &onlyFailures);
+    auto nothing = load("[12][x]A\n[y][30]B\n", &onlyFailures);
     ASSERT_FALSE(nothing.ok()) << "a file of which nothing could be read is no load";
     EXPECT_TRUE(nothing.error().why.contains(QStringLiteral("none of its")));
 }

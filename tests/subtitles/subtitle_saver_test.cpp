@@ -1,9 +1,12 @@
 // Saving: the byte layout of Unicode and code-page files (checked against iconv), the palette file, the
 // viewer index, the Unicode question, and failures that must leave earlier files alone.
+#include "subtitles/code_pages.h"
 #include "subtitles/renderer.h"
+#include "subtitles/subtitle_loader.h"
 #include "subtitles/subtitle_saver.h"
 
 #include "qt_printers.h"
+#include "subtitle_builder.h"
 #include "support/test_data.h"
 
 #include <QDir>
@@ -104,14 +107,15 @@ TEST_F(Saver, EmptyListSavesNothing)
     EXPECT_FALSE(QFile::exists(r.path));
 }
 
-// The bytes iconv makes of the same text, with CR LF line ends, from UTF-8.
-QByteArray iconvOf(const QStringList &lines, const char *iconvName)
+// The bytes iconv makes of the same text, with CR LF line ends, from UTF-8; with the byte-order mark
+// (U+FEFF) in front when asked.
+QByteArray iconvOf(const QStringList &lines, const char *iconvName, bool marked = false)
 {
     QProcess p;
     p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
                                       QString::fromLatin1(iconvName)});
     EXPECT_TRUE(p.waitForStarted());
-    p.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    p.write(((marked ? QStringLiteral("\uFEFF") : QString()) + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << iconvName << ": " << p.readAllStandardError().toStdString();
@@ -122,6 +126,7 @@ struct CodePageCase {
     uint16_t codePage;
     const char *iconvName;
     const char *text; // UTF-8; every character is one the page holds
+    bool marked = false; // the file begins with the page's byte-order mark
 };
 
 // The row's name, so that test names stay readable and stable.
@@ -155,7 +160,7 @@ TEST_P(CodePageOutput, MatchesIconv)
     const auto report = saveSubtitleFile(r, messages, prompt);
     ASSERT_TRUE(report.ok()) << report.error().message().toStdString();
     EXPECT_EQ(report->unmappable, 0);
-    EXPECT_EQ(readAll(r.path), iconvOf(r.lines, c.iconvName));
+    EXPECT_EQ(readAll(r.path), iconvOf(r.lines, c.iconvName, c.marked));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,9 +178,47 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePageCase{949, "CP949", "다람쥐 헌 쳇바퀴에|타고파"},
                     CodePageCase{950, "CP950", "我能吞下玻璃|而不傷身體"},
                     CodePageCase{65001, "UTF-8", "Où|Ω 我 🎬"},
-                    CodePageCase{1200, "UTF-16LE", "Où|Ω 我 🎬"},
-                    CodePageCase{12000, "UTF-32LE", "Où|Ω 我 🎬"}),
+                    CodePageCase{1200, "UTF-16LE", "Où|Ω 我 🎬", true},
+                    CodePageCase{1201, "UTF-16BE", "Où|Ω 我 🎬", true},
+                    CodePageCase{12000, "UTF-32LE", "Où|Ω 我 🎬", true},
+                    CodePageCase{12001, "UTF-32BE", "Où|Ω 我 🎬", true}),
     [](const auto &info) { return "cp" + std::to_string(info.param.codePage); });
+
+// Every Unicode page the save panel offers writes a file that opens again with the same subtitles, read
+// as a first open reads it (in the default page, 1252 here); UTF-8, opened in its own page as after a
+// choice on the panel, is the control.
+TEST_F(Saver, UnicodePagesOfTheSavePanelOpenAgain)
+{
+    SubtitleStore store;
+    store.subs = {test::makeSubtitle({0, 0, 1, 250}, {0, 0, 2, 500}, {QStringLiteral("Où"), QStringLiteral("Ω 我 🎬")}),
+                  test::makeSubtitle({0, 1, 2, 3}, {0, 1, 4, 5}, {QStringLiteral("Привет")})};
+    Renderer renderer;
+    renderer.rebuild(store);
+    int offered = 0;
+    for (const char *item : codePageItems()) {
+        const uint16_t page = codePageOfItem(QString::fromLatin1(item));
+        if (page != 1200 && page != 1201 && page != 12000 && page != 12001 && page != 65001)
+            continue;
+        ++offered;
+        SaveRequest r;
+        r.path = path(QStringLiteral("cp%1.gxt").arg(page));
+        r.lines = renderer.lines();
+        r.codePage = page;
+        ASSERT_TRUE(save(r).ok()) << page;
+        LoadSettings settings;
+        settings.codePage = page == 65001 ? 65001 : 1252;
+        auto loaded = loadSubtitleFile(r.path, settings, {});
+        ASSERT_TRUE(loaded.ok()) << page << ": " << loaded.error().message().toStdString();
+        EXPECT_EQ(loaded->hasByteOrderMark, page != 65001) << page;
+        ASSERT_EQ(loaded->store.count(), store.count()) << page;
+        for (int i = 1; i <= store.count(); ++i) {
+            EXPECT_EQ(loaded->store.at(i).start, store.at(i).start) << page;
+            EXPECT_EQ(loaded->store.at(i).stop, store.at(i).stop) << page;
+            EXPECT_EQ(loaded->store.at(i).lines, store.at(i).lines) << page;
+        }
+    }
+    EXPECT_GE(offered, 1);
+}
 
 TEST_F(Saver, CharactersThePageCannotHoldAreCountedAndTheSaveGoesAhead)
 {

@@ -105,6 +105,12 @@ TEST_F(SubtitleOpenTest, TheCodePagePanelReadsEveryFileWithoutAMarkInThePagePick
         return QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,500\r\n%1\r\n\r\n"
                               "2\r\n00:00:03,000 --> 00:00:04,000\r\n-\r\n").arg(text);
     };
+    const auto utf16be = [](const QString &text) {
+        QByteArray bytes("\xFE\xFF", 2);
+        for (QChar c : text)
+            bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        return bytes;
+    };
     const struct {
         const char *name;
         QByteArray bytes;
@@ -125,6 +131,10 @@ TEST_F(SubtitleOpenTest, TheCodePagePanelReadsEveryFileWithoutAMarkInThePagePick
         {"utf8_mark.srt", "\xEF\xBB\xBF" + srt(QStringLiteral("Zażółć")).toUtf8(), nullptr, QStringLiteral("Zażółć")},
         {"utf16_mark.srt", utf16le(srt(QStringLiteral("Съешь"))), nullptr, QStringLiteral("Съешь")},
         {"utf16_mark_latin.srt", utf16le(srt(QStringLiteral("déjà"))), nullptr, QStringLiteral("déjà")},
+        {"utf16be_mark.srt", utf16be(srt(QStringLiteral("Съешь"))), nullptr, QStringLiteral("Съешь")},
+        // Old Mac line ends: the panel shows the lines and Done reads them as the page picked.
+        {"mac_cp1251.srt", *core::TextCodec::encode(srt(QStringLiteral("Съешь")).replace(QStringLiteral("\r\n"), QStringLiteral("\r")), 1251),
+         "1251:ANSI - Cyrillic", QStringLiteral("Съешь")},
     };
     for (const auto &c : cases) {
         open(write(c.name, c.bytes));
@@ -168,10 +178,13 @@ TEST_F(SubtitleOpenTest, AFailedOrCancelledOpenKeepsTheSubtitlesAndTheirUnsavedS
         QByteArray bytes;
         std::deque<Answer> answers; // after the discard question
         const char *told;
+        bool named = true; // the message names the file
     } cases[] = {
         {"video.vob", binary, {}, "Not a subtitle file"},
-        {"notes.txt", "Dear diary,\nnothing here.\n", {}, "Unrecognized file format."},
-        {"broken.txt", "00:00:01:A\nxx:00:02:B\n00:00:03:C\n", {Answer::No}, "Error in file at Subtitle Nr. 2"},
+        {"notes.txt", "Dear diary,\nnothing here.\n", {}, "Warning\r\nUnrecognized file format."},
+        {"film.ass", "[Script Info]\nScriptType: v4.00+\n\n[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi\n", {},
+         "Error\r\nNot a format Glyfex reads"},
+        {"broken.txt", "00:00:01:A\nxx:00:02:B\n00:00:03:C\n", {Answer::No}, "Error in file at Subtitle Nr. 2", false},
         {"empty.zeg", "% Zero G 1.0\n\n", {}, "holds no subtitles"},
         {"cancelled dialog", {}, {}, nullptr},
     };
@@ -187,8 +200,12 @@ TEST_F(SubtitleOpenTest, AFailedOrCancelledOpenKeepsTheSubtitlesAndTheirUnsavedS
         EXPECT_EQ(window->fileName(), QStringLiteral("NewFile")) << c.name;
         EXPECT_FALSE(window->conversionPanelShown()) << c.name;
         if (c.told) {
-            EXPECT_TRUE(prompt.shown.join(QLatin1Char('\n')).contains(QLatin1String(c.told)))
-                << c.name << ": " << prompt.shown.join(QLatin1Char('\n')).toStdString();
+            const QString shown = prompt.shown.join(QLatin1Char('\n'));
+            EXPECT_TRUE(shown.contains(QLatin1String(c.told))) << c.name << ": " << shown.toStdString();
+            if (c.named) {
+                EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(dir.filePath(QLatin1String(c.name)))))
+                    << c.name << ": " << shown.toStdString();
+            }
         }
     }
 }

@@ -527,7 +527,7 @@ TEST_F(SubtitlesWindowTest, LoadModePreviewsTheRawLinesInTheChosenPage)
 {
     addSubtitle(1000, 2000, {QStringLiteral("kept")});
     const QByteArray cyrillic = *core::TextCodec::encode(QStringLiteral("Привет"), 1251);
-    window->setRawLines({QByteArray("1"), QByteArray("00:00:01,000 --> 00:00:02,000"), cyrillic});
+    window->setRawFile("1\r\n00:00:01,000 --> 00:00:02,000\r\n" + cyrillic + "\r\n");
     window->showConversionPanel(SubtitlesWindow::PanelMode::Load);
     EXPECT_TRUE(child<QPushButton>("bbDone")->isVisibleTo(window));
     EXPECT_TRUE(child<QComboBox>("ComboBoxFont")->isEnabled());
