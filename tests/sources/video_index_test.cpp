@@ -119,8 +119,10 @@ TEST(VideoIndex, FrameTimesAndTheGapsTheyTell)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Stamp> stamps(c.times.size(), Stamp{kNo});
-        VideoIndex index = indexOf(stamps);
+        // Packets without times of their own, decode or presentation: only the decoder tells them.
+        VideoIndex index;
+        for (size_t i = 0; i < c.times.size(); ++i)
+            index.add(IndexedPacket{kNo, kNo, -1, 100 + int(i), i == 0});
         std::vector<int> output;
         for (size_t i = 0; i < c.times.size(); ++i)
             output.push_back(int(i));
