@@ -152,8 +152,15 @@ void VideoIndex::number(const std::vector<std::pair<int, int64_t>> &shown, doubl
     // of it leaves nothing out.
     constexpr size_t kNearFrames = 8;
     // A frame shown at time t would be decoded at or after t: past the last packet's decode time, it went
-    // with the part of the film a stream copy cut off (the B-frames before the last anchor it kept).
-    const auto cutOff = [&](double t) { return m_decodeEnd != kNo && t > double(m_decodeEnd) + frameDuration / 2; };
+    // with the part of the film a stream copy cut off (the B-frames before the last anchor it kept). That
+    // time is of the clock the file ends with: frames before a clock that starts again are not compared.
+    size_t lastClock = shown.size();
+    while (lastClock > 1 && (shown[lastClock - 1].second == kNo || shown[lastClock - 2].second == kNo
+                             || shown[lastClock - 2].second < shown[lastClock - 1].second))
+        --lastClock;
+    const auto cutOff = [&](size_t i, double t) {
+        return i >= lastClock && m_decodeEnd != kNo && t > double(m_decodeEnd) + frameDuration / 2;
+    };
     std::vector<bool> crowded(shown.size(), false);
     for (size_t i = 1; i < shown.size(); ++i)
         crowded[i] = shown[i].second != kNo && shown[i - 1].second > shown[i].second - frameDuration / 4
@@ -166,7 +173,7 @@ void VideoIndex::number(const std::vector<std::pair<int, int64_t>> &shown, doubl
         if (trusted) {
             const double frames = framesApart(i);
             if (frames >= 1.75 && frames <= double(kMaxGapFrames) && keepsTheRate(i - 1) && keepsTheRate(i + 1)
-                && !cutOff(shown[i - 1].second + frameDuration)) {
+                && !cutOff(i, double(shown[i - 1].second) + frameDuration)) {
                 int64_t missing = std::llround(frames) - 1;
                 for (size_t j = i > kNearFrames ? i - kNearFrames : 0; j < std::min(shown.size(), i + kNearFrames + 1)
                                                                        && missing > 0; ++j) {

@@ -130,6 +130,9 @@ TEST(VideoIndex, FrameTimesAndTheGapsTheyTell)
         // Two clips whose clocks start again keep telling frames left out.
         {"a clock that starts again", {1000, 1010, 1020, 0, 10, 30, 40},
          {0, 1, 2, 3, 4, kNone, 5, 6}, {1000, 1010, 1020, 0, 10, 20, 30, 40}, false},
+        // The file ends earlier on its last clock than the frame dropped in the first clip.
+        {"a frame dropped before the clock starts again", {1000, 1010, 1030, 1040, 0, 10, 20},
+         {0, 1, kNone, 2, 3, 4, 5, 6}, {1000, 1010, 1020, 1030, 1040, 0, 10, 20}, false},
         {"a time missing", {0, 10, kNo, 30}, {0, 1, 2, 3}, {0, 10, kNo, 30}, false},
     };
     for (const auto &c : cases) {
