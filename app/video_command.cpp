@@ -309,8 +309,11 @@ void VideoCommand::subtitleFound(int first, int last, const sources::BgrFrame &l
 {
     m_viewer.raise();
     m_viewer.showFrame(lastFrame);
-    if (ripping::ui::MainWindow *main = m_app.mainWindow())
-        main->setRunTimes(core::formatTimeCode(timeOfFrame(first)), core::formatTimeCode(timeOfFrame(last)));
+    if (ripping::ui::MainWindow *main = m_app.mainWindow()) {
+        // The stop as the subtitle gets it: in a file with its own times, when the next frame starts.
+        const auto stop = sources::subtitleStop(m_viewer.player(), last, uint32_t(m_viewer.fpsX1000()));
+        main->setRunTimes(core::formatTimeCode(timeOfFrame(first)), core::formatTimeCode(stop ? *stop : core::TimeCode{}));
+    }
     m_run.driver().options().videoViewer = true;
 }
 

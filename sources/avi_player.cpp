@@ -105,7 +105,8 @@ struct AviPlayer::Stream {
 
     IndexedPacket described(const AVPacket &p) const
     {
-        return IndexedPacket{p.pts, p.dts, p.pos, p.size, (p.flags & AV_PKT_FLAG_KEY) != 0};
+        return IndexedPacket{p.pts, p.dts, p.pos, p.size, (p.flags & AV_PKT_FLAG_KEY) != 0,
+                             (p.flags & AV_PKT_FLAG_DISCARD) != 0};
     }
 
     // Reads up to the next packet of the video stream that the index knows, into `packet`: its number,
@@ -513,14 +514,8 @@ core::Result<void> AviPlayer::open(core::PassHost *host)
     const VideoIndex &index = s->packets;
     s->timeBase = stream->time_base;
     bool ownTimes = false;
-    if (!assumedRate && index.timesIncrease() && index.frameCount() > 1 && s->timeBase.num > 0 && s->timeBase.den > 0) {
-        const double secondsPerTick = av_q2d(s->timeBase);
-        const int64_t t0 = index.frameTime(0);
-        for (int n = 1; n < index.frameCount() && !ownTimes; ++n) {
-            const double shown = double(index.frameTime(n) - t0) * secondsPerTick;
-            ownTimes = fps <= 0 || std::abs(shown * fps - 1000.0 * n) > 500.0;
-        }
-    }
+    if (!assumedRate && index.timesIncrease() && index.frameCount() > 1 && s->timeBase.num > 0 && s->timeBase.den > 0)
+        ownTimes = index.offTheGrid(fps > 0 ? 1000.0 / (double(fps) * av_q2d(s->timeBase)) : 0.0);
 
     m_stream = std::move(s);
     m_ownTimes = ownTimes;

@@ -15,6 +15,8 @@ void VideoIndex::clear()
     m_packetFrame.clear();
     m_frameTime.clear();
     m_lookup.clear();
+    m_byPosition.clear();
+    m_decodeEnd = IndexedPacket::kNoTime;
     m_timesIncrease = false;
     m_packetsRepeat = false;
 }
@@ -40,16 +42,23 @@ void VideoIndex::add(const IndexedPacket &packet)
         }
     }
     m_lookup.emplace(key, int(m_packets.size()));
+    if (packet.pos >= 0)
+        m_byPosition.emplace(packet.pos, int(m_packets.size()));
     m_packets.push_back(packet);
 }
 
 bool VideoIndex::orderByPresentationTime(double frameDuration)
 {
+    // (time, packet) of each packet that shows a picture, and its place among those in decode order.
     std::vector<std::pair<int64_t, int>> order;
+    std::vector<int> place(m_packets.size(), 0);
     order.reserve(m_packets.size());
     for (size_t i = 0; i < m_packets.size(); ++i) {
+        if (m_packets[i].discard)
+            continue;
         if (m_packets[i].pts == IndexedPacket::kNoTime)
             return false;
+        place[i] = int(order.size());
         order.emplace_back(m_packets[i].pts, int(i));
     }
     std::sort(order.begin(), order.end());
@@ -60,7 +69,7 @@ bool VideoIndex::orderByPresentationTime(double frameDuration)
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && order[i].first == order[i - 1].first)
             return false;
-        if (std::abs(int64_t(i) - order[i].second) > kMaxReorder)
+        if (std::abs(int64_t(i) - place[size_t(order[i].second)]) > kMaxReorder)
             return false;
         times.push_back(order[i].first);
         output.push_back(order[i].second);
@@ -84,10 +93,31 @@ void VideoIndex::orderByOutput(const std::vector<int> &outputPackets, const std:
         m_packetFrame[size_t(packet)] = 0;
         shown.emplace_back(packet, i < times.size() ? times[i] : kNo);
     }
+    // When the last packet is decoded: its decode time, else its presentation time, else the decoder's.
+    m_decodeEnd = kNo;
+    if (!m_packets.empty()) {
+        const IndexedPacket &last = m_packets.back();
+        m_decodeEnd = last.dts != kNo ? last.dts : last.pts;
+        for (size_t i = shown.size(); i-- > 0 && m_decodeEnd == kNo;) {
+            if (shown[i].first == packetCount() - 1)
+                m_decodeEnd = shown[i].second;
+        }
+    }
 
+    number(shown, frameDuration, true);
+    // A file whose frames carry their own times (one that leaves out repeated pictures, or a recording
+    // with a frame only where something changes) has gaps that are no frames at all: filling them would
+    // give it frames FFmpeg does not have. Only a file that keeps its rate once they are filled lost them.
+    if (m_timesIncrease && frameCount() > int(shown.size()) && offTheGrid(frameDuration))
+        number(shown, frameDuration, false);
+}
+
+void VideoIndex::number(const std::vector<std::pair<int, int64_t>> &shown, double frameDuration, bool fill)
+{
+    constexpr int64_t kNo = IndexedPacket::kNoTime;
     // A time that repeats the one before or steps back by less than 25 frames is no clock (clips joined
     // with clocks that start again step back further): no gap in such times is a frame left out.
-    bool trusted = frameDuration > 0;
+    bool trusted = fill && frameDuration > 0;
     m_timesIncrease = true;
     int64_t previous = kNo;
     for (const auto &[packet, time] : shown) {
@@ -121,6 +151,16 @@ void VideoIndex::orderByOutput(const std::vector<int> &outputPackets, const std:
     // after it late by a slot until a gap a little later gives the slot back: such a gap within kNearFrames
     // of it leaves nothing out.
     constexpr size_t kNearFrames = 8;
+    // A frame shown at time t would be decoded at or after t: past the last packet's decode time, it went
+    // with the part of the film a stream copy cut off (the B-frames before the last anchor it kept). That
+    // time is of the clock the file ends with: frames before a clock that starts again are not compared.
+    size_t lastClock = shown.size();
+    while (lastClock > 1 && (shown[lastClock - 1].second == kNo || shown[lastClock - 2].second == kNo
+                             || shown[lastClock - 2].second < shown[lastClock - 1].second))
+        --lastClock;
+    const auto cutOff = [&](size_t i, double t) {
+        return i >= lastClock && m_decodeEnd != kNo && t > double(m_decodeEnd) + frameDuration / 2;
+    };
     std::vector<bool> crowded(shown.size(), false);
     for (size_t i = 1; i < shown.size(); ++i)
         crowded[i] = shown[i].second != kNo && shown[i - 1].second > shown[i].second - frameDuration / 4
@@ -132,7 +172,8 @@ void VideoIndex::orderByOutput(const std::vector<int> &outputPackets, const std:
     for (size_t i = 0; i < shown.size(); ++i) {
         if (trusted) {
             const double frames = framesApart(i);
-            if (frames >= 1.75 && frames <= double(kMaxGapFrames) && keepsTheRate(i - 1) && keepsTheRate(i + 1)) {
+            if (frames >= 1.75 && frames <= double(kMaxGapFrames) && keepsTheRate(i - 1) && keepsTheRate(i + 1)
+                && !cutOff(i, double(shown[i - 1].second) + frameDuration)) {
                 int64_t missing = std::llround(frames) - 1;
                 for (size_t j = i > kNearFrames ? i - kNearFrames : 0; j < std::min(shown.size(), i + kNearFrames + 1)
                                                                        && missing > 0; ++j) {
@@ -153,6 +194,22 @@ void VideoIndex::orderByOutput(const std::vector<int> &outputPackets, const std:
         m_frameTime.push_back(shown[i].second);
     }
     m_timesIncrease = m_timesIncrease && !m_frameTime.empty();
+}
+
+bool VideoIndex::offTheGrid(double frameDuration) const
+{
+    constexpr int64_t kNo = IndexedPacket::kNoTime;
+    if (frameDuration <= 0)
+        return m_frameTime.size() > 1;
+    const int64_t t0 = m_frameTime.empty() ? kNo : m_frameTime.front();
+    for (size_t n = 1; n < m_frameTime.size() && t0 != kNo; ++n) {
+        const int64_t t = m_frameTime[n];
+        if (t == kNo || (m_decodeEnd != kNo && t > m_decodeEnd))
+            continue;
+        if (std::abs(double(t - t0) - double(n) * frameDuration) > frameDuration / 2)
+            return true;
+    }
+    return false;
 }
 
 int VideoIndex::startPacket(int frame) const
@@ -187,6 +244,16 @@ int VideoIndex::identify(const IndexedPacket &read, int next, int near) const
         // Copies of one packet lie at different places in the file.
         if (m_packetsRepeat && read.pos >= 0 && p.pos == read.pos)
             return it->second;
+        if (best == kNone || std::abs(int64_t(it->second) - near) < std::abs(int64_t(best) - near))
+            best = it->second;
+    }
+    if (best != kNone || read.pos < 0)
+        return best;
+    // Its times differ from the first reading's: the bytes it was read from name it.
+    const auto [at, atEnd] = m_byPosition.equal_range(read.pos);
+    for (auto it = at; it != atEnd; ++it) {
+        if (m_packets[size_t(it->second)].size != read.size)
+            continue;
         if (best == kNone || std::abs(int64_t(it->second) - near) < std::abs(int64_t(best) - near))
             best = it->second;
     }

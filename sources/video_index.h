@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace glyfex::sources {
@@ -17,13 +18,19 @@ struct IndexedPacket {
     int64_t pos = -1; // byte position in the file, -1 unknown
     int size = 0;
     bool key = false;
+    // Decoded for the pictures after it but never shown: the file's edit list leaves it out (FFmpeg's
+    // AV_PKT_FLAG_DISCARD), and the decoder puts out nothing for it.
+    bool discard = false;
 };
 
 // Frames are numbered 0.. in presentation order, as a decoder that reads the stream from its start puts
-// them out. A packet shows at most one frame; one that shows none (a skipped or undecodable picture)
-// has no number. Where the times of two frames in a row leave out whole frames (a dropped packet), the
-// frames left out keep their numbers with no packet, so that every later frame keeps its time; where the
-// frames themselves change their rate, or the times repeat, nothing is left out.
+// them out. A packet shows at most one frame; one that shows none (a skipped or undecodable picture, or
+// one the edit list leaves out) has no number. Where the times of two frames in a row of a file that
+// keeps one rate leave out whole frames (a dropped packet), the frames left out keep their numbers with
+// no packet, so that every later frame keeps its time; where the frames themselves change their rate or
+// carry their own times (a file that leaves out repeated pictures), or the times repeat, nothing is left
+// out. Frames that would have been decoded after the file's last packet were cut off with the rest of
+// the film, not left out.
 class VideoIndex {
 public:
     static constexpr int kNone = -1;
@@ -58,6 +65,10 @@ public:
     int64_t frameTime(int frame) const { return m_frameTime[size_t(frame)]; }
     // Every frame has a time and each is later than the one before: the times are the frames' own clock.
     bool timesIncrease() const { return m_timesIncrease; }
+    // Some frame lies more than half a frame off the grid of frameDuration (in the times' unit) counted
+    // from the first frame: the frames do not keep that rate. Only frames up to the decode time of the
+    // last packet count; the ones after it are the last anchors of a stream cut amid its B-frames.
+    bool offTheGrid(double frameDuration) const;
 
     // The packet decoding has to start from so that frame (one with a packet) comes out whole: the last
     // keyframe before its packet that is not shown after it (the pictures shown before a keyframe but sent after it
@@ -70,7 +81,9 @@ public:
     // before was identified, the one after it (next) is taken when its size matches: the times FFmpeg
     // fills in for a packet without its own may differ after a seek. Otherwise the packet is looked up
     // by its size and times: the one at the same byte position when the file repeats its packets, else the
-    // match nearest to near.
+    // match nearest to near. A packet whose times are not those of the first reading (a program stream
+    // that starts inside a picture, whose first packet gets times only while the file is probed) is found
+    // by its size and byte position.
     int identify(const IndexedPacket &read, int next, int near) const;
 
     // Frames left out of the file are filled in for gaps of up to this many frames (a minute at 60 frames a
@@ -84,14 +97,18 @@ public:
 
 private:
     static uint64_t lookupKey(const IndexedPacket &p);
+    // Numbers the frames shown; fill: frames left out are given their numbers.
+    void number(const std::vector<std::pair<int, int64_t>> &shown, double frameDuration, bool fill);
 
     std::vector<IndexedPacket> m_packets;  // decode order
     std::vector<int> m_framePacket;        // frame number -> packet
     std::vector<int> m_packetFrame;        // packet -> frame number or kNone
     std::vector<int64_t> m_frameTime;      // frame number -> presentation time or kNoTime
+    int64_t m_decodeEnd = IndexedPacket::kNoTime; // decode time of the file's last packet, kNoTime unknown
     bool m_timesIncrease = false;
     bool m_packetsRepeat = false;
     std::unordered_multimap<uint64_t, int> m_lookup;
+    std::unordered_multimap<int64_t, int> m_byPosition; // byte position -> packet
 };
 
 } // namespace glyfex::sources

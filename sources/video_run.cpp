@@ -191,7 +191,7 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
             outcome.lastCrop = box;
         }
         auto start = player.frameTime(first, rate);
-        auto stop = player.frameTime(last, rate);
+        auto stop = subtitleStop(player, last, rate);
         if (!start)
             return start.error();
         if (!stop)
@@ -211,6 +211,12 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
     outcome.stopped = stopped;
     outcome.undecodable = stepper.undecodable();
     return outcome;
+}
+
+core::Result<core::TimeCode> subtitleStop(const AviPlayer &player, int last, uint32_t rateX1000)
+{
+    const bool next = player.ownTimes() && last + 1 < player.frameCount();
+    return player.frameTime(next ? last + 1 : last, rateX1000);
 }
 
 ColourPick pickColour(const BgrFrame &frame, int x, int y, Rgb textTolerance)

@@ -52,14 +52,21 @@ struct VideoRunOutcome {
 };
 
 // From the frame after `from` to the last frame of the open player. Each subtitle's mask (code 1 the text,
-// everything else 0), cropped to its text, goes to sink with the times of its first and last frame
-// (player.frameTime at player.fpsX1000(), options.fpsX1000 when set) and, as area, its box moved by the analysed area's origin.
+// everything else 0), cropped to its text, goes to sink with the time of its first frame and its stop
+// (player.frameTime and subtitleStop at player.fpsX1000(), options.fpsX1000 when set) and, as area, its box
+// moved by the analysed area's origin.
 // A frame that cannot be decoded does not end the run: it is counted and analysed as the picture before it.
 // A failure of the sink ends the run with that error. A subtitle that first shows on the last frame is not
 // handed on; one that is still showing there ends on the frame before it. After a
 // pause (host.takeRestart()) the search looks again from the first frame of the last subtitle found.
 core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysis, const VideoRunOptions &options,
                                        int from, picture::PictureSink &sink, VideoRunHost &host);
+
+// When a subtitle whose last frame is `last` stops. In a file whose frames carry their own times a frame may
+// stay for seconds (a recording that leaves out repeated pictures): the text shows until the frame after
+// it starts. In a file of one rate, when its last frame starts, a frame early, as the viewer has always
+// timed it.
+core::Result<core::TimeCode> subtitleStop(const AviPlayer &player, int last, uint32_t rateX1000);
 
 // What a left click on a text pixel at (x, y) of frame sets: the text colour, the stroke width measured
 // along the row (1..10) and the outline colour (the first pixel beside the stroke). textTolerance is the

@@ -669,6 +669,8 @@ TEST_F(VideoCommandTest, AVariableRateVideoIsMergedAndIndexedByItsOwnFrames)
         EXPECT_NEAR(double(core::timeCodeToMilliseconds(s.start)), lines[e.firstShown].startMs, e.firstFrameMs);
         EXPECT_NEAR(double(core::timeCodeToMilliseconds(s.stop)), lines[e.lastShown].endMs, e.lastFrameMs);
     }
+    // The main window showed the last subtitle's times as it was found: its stop as the subtitle has it.
+    EXPECT_EQ(labelText("LabelTime7"), core::formatTimeCode(store().subs.back().stop));
 
     const QString folder = dir.filePath(QStringLiteral("slower"));
     QTemporaryDir out;
@@ -682,11 +684,11 @@ TEST_F(VideoCommandTest, AVariableRateVideoIsMergedAndIndexedByItsOwnFrames)
     EXPECT_EQ(entries[0], QByteArray("3\r"));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const Expected &e = expected[i];
-        // A repeat ends where the viewer stood when it was merged: the frame after its last, where the text is gone.
-        const bool merged = e.lastShown != e.firstShown;
+        // Each ends on the frame after its last, where the text is gone: in a file with its own times a
+        // subtitle stops when that frame starts, and a repeat where the viewer stood when it was merged.
         const QByteArray frames = QByteArray::number(qulonglong(i)) + ',' +
                                   QByteArray::number(shown[e.firstShown].first) + ',' +
-                                  QByteArray::number(shown[e.lastShown].second + (merged ? 1 : 0)) + ',';
+                                  QByteArray::number(shown[e.lastShown].second + 1) + ',';
         EXPECT_TRUE(entries[qsizetype(i) + 1].startsWith(frames))
             << entries[qsizetype(i) + 1].toStdString() << " for " << frames.toStdString();
     }

@@ -15,14 +15,18 @@ constexpr int kNone = VideoIndex::kNone;
 struct Stamp {
     int64_t pts;
     bool key = false;
+    bool discard = false; // left out by the edit list
 };
 
-VideoIndex indexOf(const std::vector<Stamp> &stamps)
+// Decode times count the packets, from -delay on (a stream whose B-frames are shown that many frames late).
+VideoIndex indexOf(const std::vector<Stamp> &stamps, int delay = 0)
 {
     VideoIndex index;
     int64_t dts = 0;
-    for (const Stamp &s : stamps)
-        index.add(IndexedPacket{s.pts, dts++, -1, 100 + int(dts), s.key});
+    for (const Stamp &s : stamps) {
+        index.add(IndexedPacket{s.pts, dts - delay, -1, 101 + int(dts), s.key, s.discard});
+        ++dts;
+    }
     return index;
 }
 
@@ -41,6 +45,7 @@ struct OrderCase {
     double frameDuration;
     bool ordered;
     std::vector<int> framePackets;
+    int decodeDelay = 0;
 };
 
 TEST(VideoIndex, NumbersFramesByPresentationTime)
@@ -63,10 +68,20 @@ TEST(VideoIndex, NumbersFramesByPresentationTime)
         {"the rate halves", {{0, true}, {1}, {2}, {3}, {5}, {7}, {9}}, 1, true, {0, 1, 2, 3, 4, 5, 6}},
         {"slow, then the rate", {{0, true}, {2}, {4}, {6}, {7}, {8}}, 1, true, {0, 1, 2, 3, 4, 5}},
         {"a frame dropped where the rate halves", {{0, true}, {1}, {3}, {5}, {7}}, 1, true, {0, 1, 2, 3, 4}},
+        // Frames that carry their own times: steps of 2 and a hold of 10 at an average of 2.4. The hold is
+        // one picture shown long, not frames lost; filled, the frames would not keep the average either.
+        {"a picture held in a file with its own times", {{0, true}, {2}, {4}, {6}, {8}, {18}, {20}, {22}}, 2.4, true,
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+        // A stream copy cut after the anchor at 8 was sent, before the B-frames shown ahead of it.
+        {"B-frames cut off before the last anchor", {{0, true}, {4}, {1}, {2}, {3}, {8}}, 1, true, {0, 2, 3, 4, 1, 5}, 1},
+        {"a frame dropped among B-frames", {{0, true}, {4}, {1}, {2}, {3}, {8}, {6}, {7}, {12}, {9}, {10}, {11}}, 1,
+         true, {0, 2, 3, 4, 1, kNone, 6, 7, 5, 9, 10, 11, 8}, 1},
+        {"a packet the edit list leaves out", {{0, true}, {1}, {2}, {3, false, true}}, 1, true, {0, 1, 2}},
+        {"one without a time", {{kNo, true, true}, {1}, {2}, {3}}, 1, true, {1, 2, 3}},
     };
     for (const OrderCase &c : cases) {
         SCOPED_TRACE(c.name);
-        VideoIndex index = indexOf(c.stamps);
+        VideoIndex index = indexOf(c.stamps, c.decodeDelay);
         ASSERT_EQ(index.orderByPresentationTime(c.frameDuration), c.ordered);
         if (!c.ordered)
             continue;
@@ -115,12 +130,17 @@ TEST(VideoIndex, FrameTimesAndTheGapsTheyTell)
         // Two clips whose clocks start again keep telling frames left out.
         {"a clock that starts again", {1000, 1010, 1020, 0, 10, 30, 40},
          {0, 1, 2, 3, 4, kNone, 5, 6}, {1000, 1010, 1020, 0, 10, 20, 30, 40}, false},
+        // The file ends earlier on its last clock than the frame dropped in the first clip.
+        {"a frame dropped before the clock starts again", {1000, 1010, 1030, 1040, 0, 10, 20},
+         {0, 1, kNone, 2, 3, 4, 5, 6}, {1000, 1010, 1020, 1030, 1040, 0, 10, 20}, false},
         {"a time missing", {0, 10, kNo, 30}, {0, 1, 2, 3}, {0, 10, kNo, 30}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Stamp> stamps(c.times.size(), Stamp{kNo});
-        VideoIndex index = indexOf(stamps);
+        // Packets without times of their own, decode or presentation: only the decoder tells them.
+        VideoIndex index;
+        for (size_t i = 0; i < c.times.size(); ++i)
+            index.add(IndexedPacket{kNo, kNo, -1, 100 + int(i), i == 0});
         std::vector<int> output;
         for (size_t i = 0; i < c.times.size(); ++i)
             output.push_back(int(i));
@@ -169,6 +189,9 @@ TEST(VideoIndex, TellsPacketsReadAgainApart)
         {"by its size, the one nearest the seek", {kNo, kNo, -1, 500, false}, kNone, 3, 2},
         {"a packet the index does not know", {30, 25, -1, 300, false}, kNone, 0, kNone},
         {"the size does not match the next one", {30, 25, -1, 301, false}, 1, 0, kNone},
+        // A program stream that starts inside a picture: its first packet has times only while it is probed.
+        {"without the times it was first read with: by its place", {kNo, kNo, 500, 300, false}, kNone, 3, 1},
+        {"at that place but of another size", {kNo, kNo, 500, 301, false}, kNone, 3, kNone},
     };
     for (const auto &c : cases)
         EXPECT_EQ(index.identify(c.read, c.next, c.near), c.expected) << c.name;

@@ -1,7 +1,12 @@
 // Small test videos made by the ffmpeg tool at test time, and FFmpeg's own decode of them as the oracle.
 #include "support/test_video.h"
 
+#include <QFile>
 #include <QProcess>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace glyfex::test {
 
@@ -46,6 +51,38 @@ QString makeVideo(const QString &path, const QString &source, const QString &fil
         args << QStringLiteral("-vf") << filters;
     args << QStringLiteral("-frames:v") << QString::number(frames) << codec << path;
     return runFfmpeg(args);
+}
+
+QString cutPacksBeforeKeyframe(const QString &from, const QString &to, double fraction, int packs)
+{
+    constexpr int64_t kPack = 2048;
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read ") + from;
+    const QByteArray bytes = in.readAll();
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(from).constData(), nullptr, nullptr) < 0)
+        return QStringLiteral("FFmpeg cannot open ") + from;
+    int64_t keyAt = -1;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        AVPacket *packet = av_packet_alloc();
+        while (keyAt < 0 && packet && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == video && (packet->flags & AV_PKT_FLAG_KEY)
+                && packet->pos >= int64_t(double(bytes.size()) * fraction))
+                keyAt = packet->pos;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&format);
+    const int64_t start = (keyAt / kPack - packs) * kPack;
+    if (keyAt < 0 || start < 0)
+        return QStringLiteral("no keyframe to cut before in ") + from;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.mid(qsizetype(start))) != bytes.size() - start)
+        return QStringLiteral("cannot write ") + to;
+    return {};
 }
 
 std::vector<uint8_t> ffmpegBgrFrames(const QString &path)

@@ -18,6 +18,11 @@ QString runFfmpeg(const QStringList &args);
 QString makeVideo(const QString &path, const QString &source, const QString &filters, int frames,
                   const QStringList &codec);
 
+// The part of a program stream (DVD video: 2048-byte packs) from `packs` packs before the first keyframe
+// that begins at or after `fraction` of the file, written to `to` as a title's later VOB file is cut: on
+// a pack boundary, most often inside a picture. Empty on success, else what went wrong.
+QString cutPacksBeforeKeyframe(const QString &from, const QString &to, double fraction, int packs);
+
 // Every frame of the file's first video stream as ffmpeg decodes it, 24-bit BGR, rows top to bottom,
 // one frame after the other in presentation order; empty when ffmpeg fails.
 std::vector<uint8_t> ffmpegBgrFrames(const QString &path);
