@@ -117,9 +117,11 @@ std::unique_ptr<DisplayServer> DisplayServer::virtualScreen()
         return server;
     }
     // Xvfb picks a free display number and writes it on the descriptor given, once it takes connections.
+    // Without -noreset it starts itself over each time its last client leaves, and a program that connects
+    // just then (the display check's connection has just left) is refused.
     server->m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                    QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                   QStringLiteral("tcp")});
+                                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QDeadlineTimer deadline(kStartMs);
     while (!server->m_process.canReadLine() && server->m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
         server->m_process.waitForReadyRead(100);
