@@ -102,6 +102,10 @@ std::vector<HdSubtitle> sampleHdSubtitles(int count)
         {"Xavier quickly waxed the jeep.", "<i>What a weird night...</i>"},
         {"How much? Five pounds, fifty.", nullptr},
         {"Don't you dare, Vincent!", "OK, OK. I'm leaving."},
+        // Thin letters and marks side by side, as everyday lines have them.
+        {"It's \"Go\" or nothing, Lil.", "I'll call at 10:30, if it's still light."},
+        {"Don't tell Bill: it's illegal.", "Back in 1984 \u2013 at 11:11, I think."},
+        {"Fill it in, Lily; it's fifty-fifty.", nullptr},
     };
     std::vector<HdSubtitle> out;
     const int n = int(std::size(kTexts));

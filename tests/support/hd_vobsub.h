@@ -32,7 +32,8 @@ struct HdTextStyle {
 };
 
 // The subtitles of a sample text: letters, digits, punctuation and accented capitals and small
-// letters, some lines italic; count of them, two lines each where the text has two.
+// letters, some lines italic, from the 17th on lines crowded with thin letters and marks (l, i, I,
+// apostrophes, colons, dashes, the digit 1); count of them, two lines each where the text has two.
 std::vector<HdSubtitle> sampleHdSubtitles(int count);
 
 // The picture of one subtitle as writeHdVobSub encodes it: the ink cut out with a margin, the text as
