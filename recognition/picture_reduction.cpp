@@ -17,6 +17,10 @@ int reductionFactor(int frameRows)
 
 namespace {
 
+// The fewest pixels of a thin mark that keeps its blocks: a whole block at factor 2; at larger factors
+// half a block is more.
+constexpr int kMinMarkPixels = 4;
+
 // The code of the reduced pixel for rows y0..y1-1 and columns x0..x1-1 of the picture; count is all zero
 // on entry and again on return.
 uint8_t reducedCode(const picture::CodeImage &image, InkCodes ink, int x0, int x1, int y0, int y1,
@@ -137,8 +141,9 @@ void keepVanishedMarks(const picture::CodeImage &image, InkCodes ink, int factor
                             }
                         }
                     }
-                    // Less ink than half a block is a speck, dropped as the majority rule drops it.
-                    if (carried || 2 * int(mark.size()) < factor * factor)
+                    // Less ink than half a block is a speck, dropped as the majority rule drops it; so is
+                    // less than a whole block at factor 2, where half a block is two pixels of an edge.
+                    if (carried || 2 * int(mark.size()) < factor * factor || int(mark.size()) < kMinMarkPixels)
                         continue;
                     blocks.clear();
                     for (const auto &[x, y] : mark)

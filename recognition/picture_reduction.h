@@ -23,8 +23,8 @@ int reductionFactor(int frameRows);
 // factor, cut at the right and bottom edges. It is ink when at least half of the block's pixels are
 // ink, then with the ink code that covers more of the block (the text code on a tie); otherwise it
 // takes the commonest other code (the lowest on a tie). A mark of thin strokes that this leaves without
-// any ink (an apostrophe, a comma: pixels touching each other, at least half a block of them) keeps,
-// as ink, each block it touches that has no ink beside it.
+// any ink (an apostrophe, a comma: pixels touching each other, at least half a block of them and at
+// least four) keeps, as ink, each block it touches that has no ink beside it.
 // Factor 1 returns the picture unchanged.
 picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, int factor);
 
