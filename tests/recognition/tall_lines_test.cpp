@@ -94,6 +94,30 @@ TEST(ReducePicture, ThinMarksKeepTheirBlocks)
     }
 }
 
+// A glyph whose parts only a thin stroke joins (the arch of a serif "n" and its stem) is cut in pieces by
+// the majority rule; it keeps the fewest blocks of that stroke that join it again. Glyphs apart stay
+// apart.
+TEST(ReducePicture, GlyphJoinedByAHairlineStaysWhole)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> art;
+        std::vector<std::string> reduced; // at factor 2
+    } cases[] = {
+        {"hairline_keeps_two_blocks",
+         {"##......", "###.....", "##.#....", "##..#...", "##...#..", "##....##", "##....##", "##....##"},
+         {"##..", "#.#.", "#..#", "#..#"}},
+        {"glyphs_apart_stay_apart",
+         {"##......", "##......", "##......", "##......", "##......", "##....##", "##....##", "##....##"},
+         {"#...", "#...", "#..#", "#..#"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(artOfPicture(reducePicture(pictureFromArt(c.art), InkCodes{1, 255}, 2)), c.reduced);
+        EXPECT_EQ(artOfPicture(reduceByBands(pictureFromArt(c.art), InkCodes{1, 255}, 2).image), c.reduced);
+    }
+}
+
 // Reduced band by band, an empty row between two inked ones stays empty (the uniform grid fills it from
 // the row above), and each band is cut in blocks from its own top row.
 TEST(ReduceByBands, GapsBetweenLinesStayEmpty)
