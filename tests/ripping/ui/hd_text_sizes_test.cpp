@@ -304,8 +304,8 @@ const std::vector<const char *> kQuoteTexts = {
     "Don't tell Bill: it's illegal.|\"Ami\" is here.",
 };
 
-// The space width a seventh of the text size, as the README tells users of 1080-row frames, in the
-// pixels of the half-size picture; serif type, whose spaces are narrower, an eighth; on a DVD frame a
+// The space width a seventh of the text size, as the README tells users of HD frames, in the pixels of
+// the half-size picture (an eighth for Liberation Serif, whose spaces are narrower); on a DVD frame a
 // quarter of it.
 const ThinCase kThinCases[] = {
     // Two outlines put the stems of one text on columns of opposite parity in the picture.
