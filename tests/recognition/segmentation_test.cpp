@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 using namespace glyfex;
@@ -137,6 +138,14 @@ const std::vector<std::string> kDiagonalDot{
     ".##...",
 };
 
+// The art with every ink pixel painted with one marker.
+std::vector<std::string> paintedWith(std::vector<std::string> art, char marker)
+{
+    for (std::string &row : art)
+        std::replace(row.begin(), row.end(), '#', marker);
+    return art;
+}
+
 // A stem, a mark, a dash and a lone pixel, as thin as a reduction of small HD text leaves them.
 const std::vector<std::string> kThinGlyphs{
     ".#.#.................",
@@ -175,22 +184,8 @@ const ArtCase kArtCases[] = {
      true,
      0x111111,
      true},
-    // On a DVD picture the same strokes are one pixel thin: no box, as before.
-    {"ThinGlyphsOfADvdPictureGetNone",
-     kThinGlyphs,
-     {},
-     {".5.5.................",
-      ".5.5.................",
-      ".5.5.................",
-      ".5.5.................",
-      ".5.5.................",
-      ".5...................",
-      ".5...5555555555555...",
-      ".5...................",
-      ".5...................",
-      ".5...................",
-      ".5...................",
-      ".5.................5."}},
+    // On a DVD picture the same strokes are one pixel thin: no box, so all are painted with the first marker.
+    {"ThinGlyphsOfADvdPictureGetNone", kThinGlyphs, {}, paintedWith(kThinGlyphs, '5')},
     {"DotAboveTheStemJoins",
      {"......", ".##...", "......", ".##...", ".##...", ".##...", "......"},
      {{1, 1, 2, 5, 0}},

@@ -246,12 +246,7 @@ TEST_P(ThinLetters, EveryMarkReadAgainWithoutAQuestion)
     const ThinCase &c = GetParam();
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    test::HdTextStyle style;
-    style.family = QString::fromLatin1(c.family);
-    style.pixelSize = c.pixels;
-    style.outline = c.outline;
-    style.frameWidth = c.frameWidth;
-    style.frameHeight = c.frameHeight;
+    const test::HdTextStyle style{QString::fromLatin1(c.family), c.pixels, c.outline, c.frameWidth, c.frameHeight};
     std::vector<test::HdSubtitle> subtitles;
     for (const char *text : c.texts)
         subtitles.push_back({uint32_t(1000 + 3000 * subtitles.size()), QString::fromUtf8(text).split(QLatin1Char('|'))});
