@@ -1,6 +1,8 @@
 // Reduction of a work picture by a whole factor, by the ink majority of each block.
 #include "recognition/picture_reduction.h"
 
+#include "recognition/char_box.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -239,12 +241,16 @@ InkGroups inkGroups(const picture::CodeImage &image, InkCodes ink)
     return out;
 }
 
+// The most pieces a glyph cut by its hairlines falls into (the stem and two arches of a serif "m", with
+// room to spare); a group cut into more is no letter but a pattern, left as the majority rule made it.
+constexpr int kMaxGlyphPieces = 8;
+
 // A thin join inside a glyph (the hairline where the arch of a serif "n" or "h" leaves its stem) may
 // cover less than half of every block it crosses, and the majority rule cuts the glyph in pieces that
 // are read apart, a stem as an "l". A group of ink pixels touching each other (diagonally too) whose
 // own ink blocks lie in pieces that touch nowhere keeps, as ink, the fewest of the blocks it touches
 // that join them again, never crossing the ink of another group. A glyph that stays whole is not
-// changed.
+// changed, nor is a group larger than a glyph can be or cut into more than kMaxGlyphPieces pieces.
 void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int factor, const std::vector<int> &tops,
                         const std::vector<int> &rowOf, picture::CodeImage &out)
 {
@@ -274,6 +280,14 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
         }
         ++pieces;
     }
+    // Pieces joined again: each piece's label leads to the label of the piece it became part of.
+    std::vector<int> joinedTo(size_t(pieces), 0);
+    for (int p = 0; p < pieces; ++p)
+        joinedTo[size_t(p)] = p;
+    const auto pieceOf = [&](int block) {
+        const int p = piece[size_t(block)];
+        return p < 0 ? p : rootOf(joinedTo, p);
+    };
 
     // A block is the group's own when the group's pixels alone make it ink; a block that is ink with
     // the help of another group's pixels belongs to that one as much.
@@ -282,6 +296,7 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
         const int area = (std::min((bx + 1) * factor, image.width) - bx * factor) * (tops[size_t(by) + 1] - tops[size_t(by)]);
         return piece[size_t(block)] >= 0 && 2 * pixels >= area;
     };
+    std::vector<int> groupPieces;
     std::vector<int> pixelsIn(size_t(width) * size_t(height), 0); // of the group at hand, 0 again after it
     std::vector<int> blocks; // the blocks the group touches
     std::vector<uint8_t> own;
@@ -289,25 +304,35 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
     const InkGroups groups = inkGroups(image, ink);
     for (size_t g = 0; g + 1 < groups.start.size(); ++g) {
         blocks.clear();
+        int left = width, right = -1, top = height, bottom = -1;
         for (size_t k = groups.start[g]; k < groups.start[g + 1]; ++k) {
             const InkRun &r = groups.runs[k];
-            const int row = rowOf[size_t(r.y)] * width;
+            const int row = rowOf[size_t(r.y)];
+            left = std::min(left, r.x0 / factor);
+            right = std::max(right, r.x1 / factor);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
             for (int bx = r.x0 / factor; bx <= r.x1 / factor; ++bx) {
-                int &n = pixelsIn[size_t(row + bx)];
+                int &n = pixelsIn[size_t(row * width + bx)];
                 if (n == 0)
-                    blocks.push_back(row + bx);
+                    blocks.push_back(row * width + bx);
                 n += std::min(r.x1 + 1, (bx + 1) * factor) - std::max(r.x0, bx * factor);
             }
         }
         // Whole unless its own blocks lie in two pieces or more.
-        int first = -1;
-        bool broken = false;
-        for (int block : blocks) {
-            if (ownBlock(block, pixelsIn[size_t(block)])) {
-                first = first < 0 ? piece[size_t(block)] : first;
-                broken = broken || piece[size_t(block)] != first;
+        groupPieces.clear();
+        if (right - left < kGlyphMaxWidth && bottom - top < kGlyphMaxHeight) {
+            for (int block : blocks) {
+                const int p = pieceOf(block);
+                if (ownBlock(block, pixelsIn[size_t(block)])
+                    && std::find(groupPieces.begin(), groupPieces.end(), p) == groupPieces.end())
+                    groupPieces.push_back(p);
+                if (int(groupPieces.size()) > kMaxGlyphPieces)
+                    break;
             }
         }
+        bool broken = groupPieces.size() > 1 && int(groupPieces.size()) <= kMaxGlyphPieces;
+        const int first = broken ? groupPieces.front() : -1;
         if (broken) {
             std::sort(blocks.begin(), blocks.end());
             own.resize(blocks.size());
@@ -323,7 +348,7 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
             from.assign(blocks.size(), -1);
             std::deque<size_t> paths;
             for (size_t i = 0; i < blocks.size(); ++i) {
-                if (piece[size_t(blocks[i])] == first) {
+                if (pieceOf(blocks[i]) == first) {
                     cost[i] = 0;
                     paths.push_back(i);
                 }
@@ -332,7 +357,7 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
             while (!paths.empty()) {
                 const size_t k = paths.front();
                 paths.pop_front();
-                if (piece[size_t(blocks[k])] != first && own[k]) {
+                if (pieceOf(blocks[k]) != first && own[k]) {
                     reached = k;
                     break;
                 }
@@ -343,7 +368,7 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
                         if (it == blocks.end() || *it != ny * width + nx)
                             continue;
                         const size_t n = size_t(it - blocks.begin());
-                        const int np = piece[size_t(*it)];
+                        const int np = pieceOf(*it);
                         if (np >= 0 && np != first && !own[n])
                             continue;
                         const int step = np >= 0 ? 0 : 1;
@@ -358,11 +383,8 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
             if (reached == blocks.size())
                 break;
             // The piece reached and the blocks on the way become part of the first piece.
-            const int other = piece[size_t(blocks[reached])];
-            for (int &p : piece)
-                if (p == other)
-                    p = first;
-            for (int k = from[reached]; k >= 0 && piece[size_t(blocks[size_t(k)])] != first; k = from[size_t(k)]) {
+            joinedTo[size_t(pieceOf(blocks[reached]))] = first;
+            for (int k = from[reached]; k >= 0 && pieceOf(blocks[size_t(k)]) != first; k = from[size_t(k)]) {
                 const int bx = blocks[size_t(k)] % width, by = blocks[size_t(k)] / width;
                 const int x0 = bx * factor;
                 out.at(bx, by) = inkCodeOf(image, ink, x0, std::min(x0 + factor, image.width), tops[size_t(by)],
