@@ -157,7 +157,7 @@ const CroppedCase kCroppedCases[] = {
     {"lines_of_44_rows", "Liberation Sans", 47, 44},
     {"lines_of_46_rows", "DejaVu Sans", 47, 46},
     {"lines_of_56_rows", "DejaVu Sans", 58, 56},
-    {"lines_of_90_rows", "DejaVu Sans", 93, 90},
+    {"lines_of_90_rows", "Liberation Sans", 96, 90},
     // HD by the next picture's width beyond 720 columns, and by the lines of the pictures before.
     {"lines_of_44_rows_first_picture_720_wide", "Liberation Sans", 47, 44, 0},
     {"lines_of_56_rows_last_picture_720_wide", "DejaVu Sans", 58, 56, 2},
