@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# HD OCR benchmark: 1920x1080 VobSubs drawn at 40, 48, 56 and 64 pixels in DejaVu Sans and Liberation Sans
-# (white text, 2-pixel black outline, 32 subtitles each), made by make_hd_vobsub, each read by ocr_bench.
+# HD OCR benchmark: VobSubs of 1920x1080 and 1280x720 frames drawn anti-aliased, as Blu-ray conversions
+# draw them (white text, grey edge, black outline, 32 subtitles each), made by make_hd_vobsub, each read by
+# ocr_bench beside Tesseract on the same pictures: DejaVu Sans and Liberation Sans at 40, 48, 56 and 64
+# pixels on 1080 rows; the small text users meet most, 30 to 36 pixels, on 720 and 1080 rows (DejaVu
+# Sans 30 with outlines of 2 and 3 pixels, which put its stems on columns of the other parity); serif
+# type at 36 and 44 to 52 pixels.
 # Usage: bench/hd_ocr.sh [BUILD-FOLDER [OCR_BENCH-OPTIONS...]]   (the repository's build/ without an
 #        argument; from any folder), e.g.
 #        bench/hd_ocr.sh build --sensibility 985
 # make_hd_vobsub writes a map of where each character lies beside each VobSub, so ocr_bench teaches
 # as a user does: each asked glyph is answered with what it covers (--aligned-teacher: from the text).
 # The space width is set as a user sets it in Advanced OCR Setup for such a disc: a seventh of the text
-# size, in the pixels of the half-size picture recognition reads (6, 7, 8, 9).
-# For each case it prints the case's name and ocr_bench's last line.
+# size, in the pixels of the half-size picture recognition reads (4 to 9).
+# For each case it prints the case's name and ocr_bench's last line (post_ocr_accuracy= is the figure
+# after the Post OCR Correction's I and l pass and its removal of spaces between numbers).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -23,16 +28,25 @@ for tool in make_hd_vobsub ocr_bench; do
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for family in "DejaVu Sans" "Liberation Sans"; do
-  for size in 40 48 56 64; do
-    space=$(( (size + 3) / 7 ))
-    name="$(echo "$family" | tr -d ' ')-$size"
-    if ! QT_QPA_PLATFORM=offscreen "$build/bench/make_hd_vobsub" "$out" "$name" --family "$family" --size "$size" \
-      --outline 2 --count 32 2>"$out/make.log"; then
-      echo "hd_ocr.sh: make_hd_vobsub failed for $name:" >&2
-      cat "$out/make.log" >&2
-      exit 1
-    fi
-    echo "$name: $("$build/bench/ocr_bench" --space-width "$space" "$@" "$out/$name.idx" "$out/$name.srt" | tail -1)"
-  done
+# frame, family, size in pixels, outline in pixels
+cases=(
+  "1920x1080|DejaVu Sans|40|2" "1920x1080|DejaVu Sans|48|2" "1920x1080|DejaVu Sans|56|2" "1920x1080|DejaVu Sans|64|2"
+  "1920x1080|Liberation Sans|40|2" "1920x1080|Liberation Sans|48|2" "1920x1080|Liberation Sans|56|2"
+  "1920x1080|Liberation Sans|64|2"
+  "1280x720|DejaVu Sans|30|2" "1280x720|DejaVu Sans|30|3" "1280x720|Liberation Sans|34|2"
+  "1280x720|Liberation Serif|36|2"
+  "1920x1080|Liberation Sans|36|2" "1920x1080|DejaVu Sans|32|2"
+  "1920x1080|DejaVu Serif|44|2" "1920x1080|Liberation Serif|50|2" "1920x1080|Liberation Serif|52|2"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r frame family size outline <<<"$c"
+  space=$(( (size + 3) / 7 ))
+  name="$(echo "$family" | tr -d ' ')-$size-${frame#*x}p-outline$outline"
+  if ! QT_QPA_PLATFORM=offscreen "$build/bench/make_hd_vobsub" "$out" "$name" --family "$family" --size "$size" \
+    --outline "$outline" --frame "$frame" --count 32 2>"$out/make.log"; then
+    echo "hd_ocr.sh: make_hd_vobsub failed for $name:" >&2
+    cat "$out/make.log" >&2
+    exit 1
+  fi
+  echo "$name: $("$build/bench/ocr_bench" --space-width "$space" "$@" "$out/$name.idx" "$out/$name.srt" | tail -1)"
 done

@@ -3,8 +3,9 @@
 // Usage: make_hd_vobsub FOLDER BASE [--family NAME] [--size PIXELS] [--outline PIXELS] [--count N]
 //                       [--frame WIDTHxHEIGHT]
 // Writes FOLDER/BASE.idx, BASE.sub and BASE.srt: N subtitles (32 without --count) of the sample text drawn
-// in the family (DejaVu Sans) at the size (56), white with a black outline of that width (0: none), on a
-// frame of 1920x1080 unless --frame names another; and BASE.chars, where each character was drawn.
+// in the family (DejaVu Sans) at the size (56), white and anti-aliased (a grey edge as code 2) with a
+// black outline of that width (0: none), on a frame of 1920x1080 unless --frame names another; and
+// BASE.chars, where each character was drawn.
 #include "support/hd_vobsub.h"
 
 #include <QDir>

@@ -24,8 +24,9 @@
 //  tesseract_accuracy=<%> speed_ratio=<Tesseract seconds / run 2 seconds>", followed by " italic=<words tagged right>/<italic words>"
 // when the ground truth has <i> tags (the teacher teaches each glyph in the style of its characters, and
 // an italic word is tagged right when run 2 read all its letters inside <i> ... </i>), and by
-// " il_corrected_accuracy=<%>", run 2 after the Post OCR Correction's I and l pass. Tesseract runs with
-// one thread.
+// " il_corrected_accuracy=<%>", run 2 after the Post OCR Correction's I and l pass, and
+// " post_ocr_accuracy=<%>", after that pass and the removal of spaces between numbers. Tesseract runs
+// with one thread.
 #include "bench/fixture_tool.h"
 #include "bench/null_sinks.h"
 #include "recognition/char_matrix.h"
@@ -41,7 +42,7 @@
 #include "ripping/vob_pass.h"
 #include "ripping/vob_source_run.h"
 #include "ripping/vobsub_index.h"
-#include "subtitles/il_correction.h"
+#include "subtitles/post_ocr_correction.h"
 #include "subtitles/store_subtitle_sink.h"
 #include "subtitles/subtitle_store.h"
 #include "support/covering_teacher.h"
@@ -435,23 +436,34 @@ Score score(const std::vector<TruthEntry> &truth, const RoadResult &r, QStringLi
     return s;
 }
 
-// The run's text after the Post OCR Correction's I and l pass (English rules, as the dialog starts),
-// each line judged after the one before it as the dialog does: the remedy for the two letters that
-// many typefaces draw alike, so that no matrix can tell them apart.
-RoadResult withIlCorrected(RoadResult r)
+// The run's text after the chosen passes of the Post OCR Correction, run over a store of its subtitles
+// as the Subtitles window runs them (English rules, as the dialog starts).
+RoadResult withPostOcr(RoadResult r, const subtitles::PostOcrOptions &options)
 {
-    QString previous;
+    subtitles::SubtitleStore store;
+    for (const QString &text : r.tagged) {
+        subtitles::Subtitle s;
+        s.lines = text.split(QLatin1Char('\n'));
+        store.subs.push_back(s);
+    }
+    core::NullPassHost host;
+    (void)subtitles::correctStore(store, options, {}, host);
     for (size_t i = 0; i < r.tagged.size(); ++i) {
-        QStringList lines = r.tagged[i].split(QLatin1Char('\n'));
-        for (QString &line : lines) {
-            line = subtitles::correctIl(line, i == 0 && &line == &lines.front() ? nullptr : &previous,
-                                        subtitles::IlLanguage::English, 0);
-            previous = line;
-        }
-        r.tagged[i] = lines.join(QLatin1Char('\n'));
+        r.tagged[i] = store.subs[i].lines.join(QLatin1Char('\n'));
         r.texts[i] = stripTags(r.tagged[i]);
     }
     return r;
+}
+
+// The Post OCR Correction with only the passes of the given fields on.
+template <typename... Passes>
+subtitles::PostOcrOptions onlyPasses(Passes... passes)
+{
+    subtitles::PostOcrOptions o;
+    o.apostrophes = o.il = o.punctuation = o.orthography = o.capitalLetters = o.spacesBetweenNumbers = o.wholeWords =
+        false;
+    ((o.*passes = true), ...);
+    return o;
 }
 
 int distinctCharacters(const std::vector<TruthEntry> &truth)
@@ -599,7 +611,14 @@ bool runCase(const Case &c, tesseract::TessBaseAPI &api)
                 again.seconds > 0 ? tess.seconds / again.seconds : 0.0);
     if (s2.italic.italic > 0)
         std::printf(" italic=%d/%d", s2.italic.taggedRight, s2.italic.italic);
-    std::printf(" il_corrected_accuracy=%.1f", score(*truth, withIlCorrected(again)).accuracy());
+    using subtitles::PostOcrOptions;
+    // The I and l pass: the remedy for the two letters that many typefaces draw alike, so that no matrix
+    // can tell them apart. With it the removal of spaces between numbers, as the README tells HD users:
+    // digits drawn at one width leave a gap after a narrow "1" that reads as a word space.
+    std::printf(" il_corrected_accuracy=%.1f", score(*truth, withPostOcr(again, onlyPasses(&PostOcrOptions::il))).accuracy());
+    std::printf(" post_ocr_accuracy=%.1f",
+                score(*truth, withPostOcr(again, onlyPasses(&PostOcrOptions::il, &PostOcrOptions::spacesBetweenNumbers)))
+                    .accuracy());
     std::printf("\n");
     std::fflush(stdout);
     return true;

@@ -1,4 +1,4 @@
-// HD VobSub material: SubRip-marked lines drawn by QPainter without smoothing, cut to their text and encoded by FFmpeg's DVD subtitle encoder.
+// HD VobSub material: SubRip-marked lines drawn smoothed by QPainter as subtitle conversions draw them, cut to their text and encoded by FFmpeg's DVD subtitle encoder.
 #include "support/hd_vobsub.h"
 
 #include "core/time_code.h"
@@ -23,6 +23,24 @@ namespace glyfex::test {
 namespace {
 
 constexpr int kBottomMargin = 60; // rows between the last line and the frame's bottom
+
+// The pixel codes of a picture, as conversions of smoothed HD subtitles give them: the fill where the
+// text covers most of the pixel, a code of its own for the edge it covers in part, the outline around.
+constexpr uint8_t kFillCode = 1;
+constexpr uint8_t kEdgeCode = 2;
+constexpr uint8_t kOutlineCode = 3;
+constexpr int kFillCover = 128; // of 255: more than half of the pixel
+constexpr int kEdgeCover = 64;  // a quarter; less leaves the pixel to the outline (or the background)
+
+// Fills the path white into a black grey-scale picture, smoothed: each pixel's value is how much of
+// it the path covers. The path's rows are moved down by pad.
+void fillSmoothed(QImage &cover, const QPainterPath &path, int pad)
+{
+    QPainter p(&cover);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(0, pad);
+    p.fillPath(path, Qt::white);
+}
 
 // The stretches of a line in one style: text, and whether it is inside <i>...</i>. Other markup is
 // not drawn.
@@ -84,6 +102,10 @@ std::vector<HdSubtitle> sampleHdSubtitles(int count)
         {"Xavier quickly waxed the jeep.", "<i>What a weird night...</i>"},
         {"How much? Five pounds, fifty.", nullptr},
         {"Don't you dare, Vincent!", "OK, OK. I'm leaving."},
+        // Thin letters and marks side by side, as everyday lines have them.
+        {"It's \"Go\" or nothing, Lil.", "I'll call at 10:30, if it's still light."},
+        {"Don't tell Bill: it's illegal.", "Back in 1984 \u2013 at 11:11, I think."},
+        {"Fill it in, Lily; it's fifty-fifty.", nullptr},
     };
     std::vector<HdSubtitle> out;
     const int n = int(std::size(kTexts));
@@ -144,52 +166,52 @@ HdPicture drawHdSubtitle(const HdSubtitle &s, const HdTextStyle &style)
             x += QFontMetrics(font).horizontalAdvance(drawn);
         }
     }
-    QImage textMask(style.frameWidth, height + 2 * pad, QImage::Format_Grayscale8);
-    textMask.fill(0);
-    QImage outlineMask = textMask;
-    {
-        QPainter p(&textMask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(0, pad);
-        p.fillPath(text, Qt::white);
-    }
+    // How much of each pixel the text covers, and the text with its outline, drawn smoothed (0-255).
+    QImage textCover(style.frameWidth, height + 2 * pad, QImage::Format_Grayscale8);
+    textCover.fill(0);
+    QImage outlineCover = textCover;
+    fillSmoothed(textCover, text, pad);
     if (style.outline > 0) {
         QPainterPathStroker stroker;
         stroker.setWidth(2 * style.outline);
         stroker.setJoinStyle(Qt::RoundJoin);
         stroker.setCapStyle(Qt::RoundCap);
-        QPainter p(&outlineMask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(0, pad);
-        p.fillPath(stroker.createStroke(text).united(text), Qt::white);
+        fillSmoothed(outlineCover, stroker.createStroke(text).united(text), pad);
     }
-    // Each text pixel goes to the character whose own drawing covers it; the few that none covers
+    const auto codeAt = [&](int x, int y) -> uint8_t {
+        const int cover = textCover.constScanLine(y)[x];
+        if (cover >= kFillCover)
+            return kFillCode;
+        if (cover >= kEdgeCover)
+            return kEdgeCode;
+        return outlineCover.constScanLine(y)[x] >= kFillCover ? kOutlineCode : 0;
+    };
+    // Each fill pixel goes to the character that covers most of it on its own; the few that none covers
     // (the line's layout places a glyph a fraction of a pixel apart) to the nearest one in their row.
-    const int maskWidth = textMask.width();
-    std::vector<uint16_t> labels(size_t(maskWidth) * size_t(textMask.height()), 0);
-    const auto isText = [&](int x, int y) { return textMask.constScanLine(y)[x] > 127; };
+    const int maskWidth = textCover.width();
+    std::vector<uint16_t> labels(size_t(maskWidth) * size_t(textCover.height()), 0);
+    std::vector<uint8_t> bestCover(labels.size(), 0);
+    const auto isText = [&](int x, int y) { return textCover.constScanLine(y)[x] >= kFillCover; };
     for (size_t c = 0; c < characterPaths.size() && c < 0xFFFF; ++c) {
         const QRect area = characterPaths[c].boundingRect().toAlignedRect().translated(0, pad).adjusted(-1, -1, 1, 1)
-                         & textMask.rect();
+                         & textCover.rect();
         if (area.isEmpty())
             continue;
         QImage one(area.size(), QImage::Format_Grayscale8);
         one.fill(0);
-        {
-            QPainter p(&one);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.translate(-area.x(), pad - area.y());
-            p.fillPath(characterPaths[c], Qt::white);
-        }
+        fillSmoothed(one, characterPaths[c].translated(-area.x(), -area.y()), pad);
         for (int y = 0; y < one.height(); ++y)
             for (int x = 0; x < one.width(); ++x) {
                 const int fx = area.x() + x, fy = area.y() + y;
-                uint16_t &label = labels[size_t(fy) * size_t(maskWidth) + size_t(fx)];
-                if (one.constScanLine(y)[x] > 127 && isText(fx, fy) && label == 0)
-                    label = uint16_t(c + 1);
+                const size_t at = size_t(fy) * size_t(maskWidth) + size_t(fx);
+                const uint8_t cover = one.constScanLine(y)[x];
+                if (cover > bestCover[at] && isText(fx, fy)) {
+                    bestCover[at] = cover;
+                    labels[at] = uint16_t(c + 1);
+                }
             }
     }
-    for (int y = 0; y < textMask.height(); ++y)
+    for (int y = 0; y < textCover.height(); ++y)
         for (int x = 0; x < maskWidth; ++x) {
             uint16_t *row = &labels[size_t(y) * size_t(maskWidth)];
             if (!isText(x, y) || row[x] != 0)
@@ -203,12 +225,10 @@ HdPicture drawHdSubtitle(const HdSubtitle &s, const HdTextStyle &style)
         }
 
     // Cut to the ink plus a margin.
-    int left = textMask.width(), right = -1, top = textMask.height(), bottom = -1;
-    for (int y = 0; y < textMask.height(); ++y) {
-        const uchar *t = textMask.constScanLine(y);
-        const uchar *o = outlineMask.constScanLine(y);
-        for (int x = 0; x < textMask.width(); ++x) {
-            if (t[x] > 127 || o[x] > 127) {
+    int left = maskWidth, right = -1, top = textCover.height(), bottom = -1;
+    for (int y = 0; y < textCover.height(); ++y) {
+        for (int x = 0; x < maskWidth; ++x) {
+            if (codeAt(x, y) != 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -219,19 +239,16 @@ HdPicture drawHdSubtitle(const HdSubtitle &s, const HdTextStyle &style)
     if (right < 0)
         return {};
     left = std::max(0, left - 2);
-    right = std::min(textMask.width() - 1, right + 2);
+    right = std::min(maskWidth - 1, right + 2);
     top = std::max(0, top - 2);
-    bottom = std::min(textMask.height() - 1, bottom + 2);
+    bottom = std::min(textCover.height() - 1, bottom + 2);
     HdPicture out;
     out.codes.reset(right - left + 1, bottom - top + 1);
     out.x = left;
     out.y = std::max(0, style.frameHeight - kBottomMargin - out.codes.height);
-    for (int y = 0; y < out.codes.height; ++y) {
-        const uchar *t = textMask.constScanLine(top + y);
-        const uchar *o = outlineMask.constScanLine(top + y);
+    for (int y = 0; y < out.codes.height; ++y)
         for (int x = 0; x < out.codes.width; ++x)
-            out.codes.at(x, y) = t[left + x] > 127 ? 1 : o[left + x] > 127 ? 2 : 0;
-    }
+            out.codes.at(x, y) = codeAt(left + x, top + y);
     CharacterMap &map = out.characters;
     map.startMs = s.startMs;
     map.width = out.codes.width;
@@ -287,9 +304,9 @@ QString writeHdVobSub(const QString &dir, const QString &base, const std::vector
         source.x = drawn.x;
         source.y = drawn.y;
         source.codes = drawn.codes.bytes;
-        // White text, an outline of the darkest grey but black, transparent background.
-        source.paletteIndex = {0, 15, 1, 0};
-        source.contrast = {0, 15, 15, 0};
+        // White text, a middle grey edge, an outline of the darkest grey but black, transparent background.
+        source.paletteIndex = {0, 15, 8, 1};
+        source.contrast = {0, 15, 15, 15};
         auto unit = encodeSpuUnit(source);
         if (!unit)
             return unit.error().message();

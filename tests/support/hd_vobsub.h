@@ -1,4 +1,4 @@
-// HD VobSub material for tests and benchmarks: subtitles drawn with Qt's text rendering onto a 1920x1080 frame, encoded by FFmpeg.
+// HD VobSub material for tests and benchmarks: subtitles drawn smoothed with Qt's text rendering onto a 1920x1080 frame, encoded by FFmpeg.
 #pragma once
 
 #include <cstddef> // before code_image.h, which uses size_t
@@ -19,8 +19,10 @@ struct HdSubtitle {
     QStringList lines;
 };
 
-// How the text is drawn: family and size in pixels (the font's em), white without smoothing, with a
-// black outline of that many pixels around it (0: none) as code 2, the text as code 1.
+// How the text is drawn: family and size in pixels (the font's em), white and smoothed as Blu-ray
+// subtitles are, brought to the four codes as conversions to VobSub do: code 1 where the text covers
+// most of a pixel, code 2 (grey) where it covers a quarter to a half, code 3 the black outline of that
+// many pixels around it (0: none).
 struct HdTextStyle {
     QString family = QStringLiteral("DejaVu Sans");
     int pixelSize = 56;
@@ -30,12 +32,13 @@ struct HdTextStyle {
 };
 
 // The subtitles of a sample text: letters, digits, punctuation and accented capitals and small
-// letters, some lines italic; count of them, two lines each where the text has two.
+// letters, some lines italic, from the 17th on lines crowded with thin letters and marks (l, i, I,
+// apostrophes, colons, dashes, the digit 1); count of them, two lines each where the text has two.
 std::vector<HdSubtitle> sampleHdSubtitles(int count);
 
 // The picture of one subtitle as writeHdVobSub encodes it: the ink cut out with a margin, the text as
-// code 1, its outline as code 2, 0 around; x and y place it on the frame. Empty when it draws nothing.
-// characters: which character each text pixel was drawn for.
+// code 1, its smoothed edge as code 2, its outline as code 3, 0 around; x and y place it on the frame.
+// Empty when it draws nothing. characters: which character each code-1 pixel was drawn for.
 struct HdPicture {
     picture::CodeImage codes;
     int x = 0;

@@ -146,7 +146,7 @@ const CroppedCase kCroppedCases[] = {
     {"lines_of_44_rows", "Liberation Sans", 47, 44},
     {"lines_of_46_rows", "DejaVu Sans", 47, 46},
     {"lines_of_56_rows", "DejaVu Sans", 58, 56},
-    {"lines_of_90_rows", "DejaVu Sans", 93, 90},
+    {"lines_of_90_rows", "Liberation Sans", 96, 90},
 };
 
 INSTANTIATE_TEST_SUITE_P(Heights, CroppedHdSequence, testing::ValuesIn(kCroppedCases),
