@@ -11,7 +11,8 @@
 # make_hd_vobsub writes a map of where each character lies beside each VobSub, so ocr_bench teaches
 # as a user does: each asked glyph is answered with what it covers (--aligned-teacher: from the text).
 # The space width is set as a user sets it in Advanced OCR Setup for such a disc: a seventh of the text
-# size, in the pixels of the half-size picture recognition reads (4 to 9).
+# size (an eighth for Liberation Serif, whose spaces are a quarter of its size), in the pixels of the
+# half-size picture recognition reads (4 to 9).
 # For each case it prints the case's name and ocr_bench's last line (post_ocr_accuracy= is the figure
 # after the Post OCR Correction's I and l pass and its removal of spaces between numbers).
 set -euo pipefail
@@ -40,7 +41,10 @@ cases=(
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r frame family size outline <<<"$c"
-  space=$(( (size + 3) / 7 ))
+  case "$family" in
+    "Liberation Serif") space=$(( (size + 2) / 8 )) ;;
+    *) space=$(( (size + 3) / 7 )) ;;
+  esac
   name="$(echo "$family" | tr -d ' ')-$size-${frame#*x}p-outline$outline"
   if ! QT_QPA_PLATFORM=offscreen "$build/bench/make_hd_vobsub" "$out" "$name" --family "$family" --size "$size" \
     --outline "$outline" --frame "$frame" --count 32 2>"$out/make.log"; then

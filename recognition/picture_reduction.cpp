@@ -1,8 +1,12 @@
 // Reduction of a work picture by a whole factor, by the ink majority of each block.
 #include "recognition/picture_reduction.h"
 
+#include "recognition/char_box.h"
+
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -16,6 +20,10 @@ int reductionFactor(int frameRows)
 }
 
 namespace {
+
+// The fewest pixels of a thin mark that keeps its blocks: a whole block at factor 2; at larger factors
+// half a block is more.
+constexpr int kMinMarkPixels = 4;
 
 // The code of the reduced pixel for rows y0..y1-1 and columns x0..x1-1 of the picture; count is all zero
 // on entry and again on return.
@@ -79,7 +87,7 @@ uint8_t inkCodeOf(const picture::CodeImage &image, InkCodes ink, int x0, int x1,
 // glyph of its own and never glues to another. Strokes of a glyph that has ink somewhere keep the
 // majority rule: letters do not thicken.
 void keepVanishedMarks(const picture::CodeImage &image, InkCodes ink, int factor, const std::vector<int> &tops,
-                       picture::CodeImage &out)
+                       const std::vector<int> &rowOf, picture::CodeImage &out)
 {
     const int width = out.width;
     const int height = out.height;
@@ -98,11 +106,6 @@ void keepVanishedMarks(const picture::CodeImage &image, InkCodes ink, int factor
                     return false;
         return true;
     };
-    std::vector<int> rowOf(size_t(image.height));
-    for (int ry = 0; ry < height; ++ry)
-        for (int y = tops[size_t(ry)]; y < tops[size_t(ry) + 1]; ++y)
-            rowOf[size_t(y)] = ry;
-
     std::vector<uint8_t> seen(size_t(image.width) * size_t(image.height));
     std::vector<std::pair<int, int>> mark;
     std::vector<std::pair<int, int>> blocks;
@@ -137,8 +140,9 @@ void keepVanishedMarks(const picture::CodeImage &image, InkCodes ink, int factor
                             }
                         }
                     }
-                    // Less ink than half a block is a speck, dropped as the majority rule drops it.
-                    if (carried || 2 * int(mark.size()) < factor * factor)
+                    // Less ink than half a block is a speck, dropped as the majority rule drops it; so is
+                    // less than a whole block at factor 2, where half a block is two pixels of an edge.
+                    if (carried || 2 * int(mark.size()) < factor * factor || int(mark.size()) < kMinMarkPixels)
                         continue;
                     blocks.clear();
                     for (const auto &[x, y] : mark)
@@ -158,6 +162,239 @@ void keepVanishedMarks(const picture::CodeImage &image, InkCodes ink, int factor
     }
 }
 
+// A run of ink pixels on one row of the picture: columns x0..x1.
+struct InkRun {
+    int y;
+    int x0;
+    int x1;
+};
+
+// The groups of ink pixels touching each other (diagonally too), as runs: the runs of every row are
+// joined with those of the row above that they touch. The runs of group g are runs[start[g]] up to
+// runs[start[g + 1]].
+struct InkGroups {
+    std::vector<InkRun> runs;
+    std::vector<size_t> start;
+};
+
+int rootOf(std::vector<int> &parent, int k)
+{
+    while (parent[size_t(k)] != k) {
+        parent[size_t(k)] = parent[size_t(parent[size_t(k)])];
+        k = parent[size_t(k)];
+    }
+    return k;
+}
+
+InkGroups inkGroups(const picture::CodeImage &image, InkCodes ink)
+{
+    std::vector<InkRun> runs;
+    std::vector<size_t> rowStart(size_t(image.height) + 1);
+    for (int y = 0; y < image.height; ++y) {
+        rowStart[size_t(y)] = runs.size();
+        const uint8_t *p = image.row(y);
+        for (int x = 0; x < image.width;) {
+            if (!ink.isInk(p[x])) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < image.width && ink.isInk(p[x]))
+                ++x;
+            runs.push_back({y, x0, x - 1});
+        }
+    }
+    rowStart[size_t(image.height)] = runs.size();
+    std::vector<int> parent(runs.size());
+    for (size_t k = 0; k < runs.size(); ++k)
+        parent[k] = int(k);
+    for (int y = 1; y < image.height; ++y) {
+        size_t above = rowStart[size_t(y) - 1];
+        for (size_t k = rowStart[size_t(y)]; k < rowStart[size_t(y) + 1]; ++k) {
+            while (above < rowStart[size_t(y)] && runs[above].x1 < runs[k].x0 - 1)
+                ++above;
+            for (size_t a = above; a < rowStart[size_t(y)] && runs[a].x0 <= runs[k].x1 + 1; ++a)
+                parent[size_t(rootOf(parent, int(a)))] = rootOf(parent, int(k));
+        }
+    }
+    // Counted out by group.
+    std::vector<int> groupOfRoot(runs.size(), -1);
+    std::vector<int> groupOfRun(runs.size());
+    InkGroups out;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        int &g = groupOfRoot[size_t(rootOf(parent, int(k)))];
+        if (g < 0) {
+            g = int(out.start.size());
+            out.start.push_back(0);
+        }
+        groupOfRun[k] = g;
+        ++out.start[size_t(g)];
+    }
+    size_t total = 0;
+    for (size_t &n : out.start)
+        total += std::exchange(n, total);
+    out.start.push_back(total);
+    out.runs.resize(runs.size());
+    std::vector<size_t> next(out.start.begin(), out.start.end() - 1);
+    for (size_t k = 0; k < runs.size(); ++k)
+        out.runs[next[size_t(groupOfRun[k])]++] = runs[k];
+    return out;
+}
+
+// The most pieces a glyph cut by its hairlines falls into (the stem and two arches of a serif "m", with
+// room to spare); a group cut into more is no letter but a pattern, left as the majority rule made it.
+constexpr int kMaxGlyphPieces = 8;
+
+// A thin join inside a glyph (the hairline where the arch of a serif "n" or "h" leaves its stem) may
+// cover less than half of every block it crosses, and the majority rule cuts the glyph in pieces that
+// are read apart, a stem as an "l". A group of ink pixels touching each other (diagonally too) whose
+// own ink blocks lie in pieces that touch nowhere keeps, as ink, the fewest of the blocks it touches
+// that join them again, never crossing the ink of another group. A glyph that stays whole is not
+// changed, nor is a group larger than a glyph can be or cut into more than kMaxGlyphPieces pieces.
+void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int factor, const std::vector<int> &tops,
+                        const std::vector<int> &rowOf, picture::CodeImage &out)
+{
+    const int width = out.width;
+    const int height = out.height;
+    const auto inkBlock = [&](int block) { return ink.isInk(out.bytes[size_t(block)]); };
+
+    // The pieces of the reduced picture: ink blocks touching each other (diagonally too).
+    std::vector<int> piece(size_t(width) * size_t(height), -1);
+    std::vector<int> stack;
+    int pieces = 0;
+    for (int startBlock = 0; startBlock < width * height; ++startBlock) {
+        if (piece[size_t(startBlock)] >= 0 || !inkBlock(startBlock))
+            continue;
+        piece[size_t(startBlock)] = pieces;
+        stack.assign(1, startBlock);
+        while (!stack.empty()) {
+            const int k = stack.back();
+            stack.pop_back();
+            const int bx = k % width, by = k / width;
+            for (int ny = std::max(0, by - 1); ny <= std::min(height - 1, by + 1); ++ny)
+                for (int nx = std::max(0, bx - 1); nx <= std::min(width - 1, bx + 1); ++nx)
+                    if (piece[size_t(ny * width + nx)] < 0 && inkBlock(ny * width + nx)) {
+                        piece[size_t(ny * width + nx)] = pieces;
+                        stack.push_back(ny * width + nx);
+                    }
+        }
+        ++pieces;
+    }
+    // Pieces joined again: each piece's label leads to the label of the piece it became part of.
+    std::vector<int> joinedTo(size_t(pieces), 0);
+    for (int p = 0; p < pieces; ++p)
+        joinedTo[size_t(p)] = p;
+    const auto pieceOf = [&](int block) {
+        const int p = piece[size_t(block)];
+        return p < 0 ? p : rootOf(joinedTo, p);
+    };
+
+    // A block is the group's own when the group's pixels alone make it ink; a block that is ink with
+    // the help of another group's pixels belongs to that one as much.
+    const auto ownBlock = [&](int block, int pixels) {
+        const int bx = block % width, by = block / width;
+        const int area = (std::min((bx + 1) * factor, image.width) - bx * factor) * (tops[size_t(by) + 1] - tops[size_t(by)]);
+        return piece[size_t(block)] >= 0 && 2 * pixels >= area;
+    };
+    std::vector<int> groupPieces;
+    std::vector<int> pixelsIn(size_t(width) * size_t(height), 0); // of the group at hand, 0 again after it
+    std::vector<int> blocks; // the blocks the group touches
+    std::vector<uint8_t> own;
+    std::vector<int> cost, from;
+    const InkGroups groups = inkGroups(image, ink);
+    for (size_t g = 0; g + 1 < groups.start.size(); ++g) {
+        blocks.clear();
+        int left = width, right = -1, top = height, bottom = -1;
+        for (size_t k = groups.start[g]; k < groups.start[g + 1]; ++k) {
+            const InkRun &r = groups.runs[k];
+            const int row = rowOf[size_t(r.y)];
+            left = std::min(left, r.x0 / factor);
+            right = std::max(right, r.x1 / factor);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+            for (int bx = r.x0 / factor; bx <= r.x1 / factor; ++bx) {
+                int &n = pixelsIn[size_t(row * width + bx)];
+                if (n == 0)
+                    blocks.push_back(row * width + bx);
+                n += std::min(r.x1 + 1, (bx + 1) * factor) - std::max(r.x0, bx * factor);
+            }
+        }
+        // Whole unless its own blocks lie in two pieces or more.
+        groupPieces.clear();
+        if (right - left < kGlyphMaxWidth && bottom - top < kGlyphMaxHeight) {
+            for (int block : blocks) {
+                const int p = pieceOf(block);
+                if (ownBlock(block, pixelsIn[size_t(block)])
+                    && std::find(groupPieces.begin(), groupPieces.end(), p) == groupPieces.end())
+                    groupPieces.push_back(p);
+                if (int(groupPieces.size()) > kMaxGlyphPieces)
+                    break;
+            }
+        }
+        bool broken = groupPieces.size() > 1 && int(groupPieces.size()) <= kMaxGlyphPieces;
+        const int first = broken ? groupPieces.front() : -1;
+        if (broken) {
+            std::sort(blocks.begin(), blocks.end());
+            own.resize(blocks.size());
+            for (size_t i = 0; i < blocks.size(); ++i)
+                own[i] = ownBlock(blocks[i], pixelsIn[size_t(blocks[i])]) ? 1 : 0;
+        }
+        for (int block : blocks)
+            pixelsIn[size_t(block)] = 0;
+        // Joined to the first piece one at a time, each by the path over the touched blocks that has
+        // the fewest blocks without ink.
+        while (broken) {
+            cost.assign(blocks.size(), INT_MAX);
+            from.assign(blocks.size(), -1);
+            std::deque<size_t> paths;
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                if (pieceOf(blocks[i]) == first) {
+                    cost[i] = 0;
+                    paths.push_back(i);
+                }
+            }
+            size_t reached = blocks.size();
+            while (!paths.empty()) {
+                const size_t k = paths.front();
+                paths.pop_front();
+                if (pieceOf(blocks[k]) != first && own[k]) {
+                    reached = k;
+                    break;
+                }
+                const int bx = blocks[k] % width, by = blocks[k] / width;
+                for (int ny = by - 1; ny <= by + 1; ++ny) {
+                    for (int nx = std::max(0, bx - 1); nx <= std::min(width - 1, bx + 1); ++nx) {
+                        const auto it = std::lower_bound(blocks.begin(), blocks.end(), ny * width + nx);
+                        if (it == blocks.end() || *it != ny * width + nx)
+                            continue;
+                        const size_t n = size_t(it - blocks.begin());
+                        const int np = pieceOf(*it);
+                        if (np >= 0 && np != first && !own[n])
+                            continue;
+                        const int step = np >= 0 ? 0 : 1;
+                        if (cost[k] + step < cost[n]) {
+                            cost[n] = cost[k] + step;
+                            from[n] = int(k);
+                            step == 0 ? paths.push_front(n) : paths.push_back(n);
+                        }
+                    }
+                }
+            }
+            if (reached == blocks.size())
+                break;
+            // The piece reached and the blocks on the way become part of the first piece.
+            joinedTo[size_t(pieceOf(blocks[reached]))] = first;
+            for (int k = from[reached]; k >= 0 && pieceOf(blocks[size_t(k)]) != first; k = from[size_t(k)]) {
+                const int bx = blocks[size_t(k)] % width, by = blocks[size_t(k)] / width;
+                const int x0 = bx * factor;
+                out.at(bx, by) = inkCodeOf(image, ink, x0, std::min(x0 + factor, image.width), tops[size_t(by)],
+                                           tops[size_t(by) + 1]);
+                piece[size_t(blocks[size_t(k)])] = first;
+            }
+        }
+    }
+}
+
 // The picture reduced along the given row blocks: reduced row r stands for rows tops[r]..tops[r+1]-1.
 picture::CodeImage reduceRows(const picture::CodeImage &image, InkCodes ink, int factor, const std::vector<int> &tops)
 {
@@ -172,7 +409,13 @@ picture::CodeImage reduceRows(const picture::CodeImage &image, InkCodes ink, int
                                          tops[size_t(ry) + 1], count);
         }
     }
-    keepVanishedMarks(image, ink, factor, tops, out);
+    // The reduced row of each row of the picture.
+    std::vector<int> rowOf(size_t(image.height));
+    for (int ry = 0; ry < height; ++ry)
+        for (int y = tops[size_t(ry)]; y < tops[size_t(ry) + 1]; ++y)
+            rowOf[size_t(y)] = ry;
+    keepVanishedMarks(image, ink, factor, tops, rowOf, out);
+    rejoinBrokenGlyphs(image, ink, factor, tops, rowOf, out);
     return out;
 }
 

@@ -23,8 +23,10 @@ int reductionFactor(int frameRows);
 // factor, cut at the right and bottom edges. It is ink when at least half of the block's pixels are
 // ink, then with the ink code that covers more of the block (the text code on a tie); otherwise it
 // takes the commonest other code (the lowest on a tie). A mark of thin strokes that this leaves without
-// any ink (an apostrophe, a comma: pixels touching each other, at least half a block of them) keeps,
-// as ink, each block it touches that has no ink beside it.
+// any ink (an apostrophe, a comma: pixels touching each other, at least half a block of them and at
+// least four) keeps, as ink, each block it touches that has no ink beside it; a glyph that it cuts in
+// pieces where a hairline joins them (the arch of a serif "n" and its stem) keeps the fewest blocks of
+// that hairline that join it again.
 // Factor 1 returns the picture unchanged.
 picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, int factor);
 

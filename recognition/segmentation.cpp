@@ -61,6 +61,18 @@ private:
         return result;
     }
 
+    // The minimum glyph size counts pixels of the picture as it was drawn. A reduced pixel stands for
+    // a block of at least two pixels each way, so there the minimums count in blocks, halved and
+    // rounded up: a stem of two pixels that the reduction made one column wide keeps its box. A lone
+    // block stays too small: it is what the reduction leaves of a speck.
+    bool bigEnough(int width, int height) const
+    {
+        if (!m_reduced)
+            return width >= m_settings.minCharWidth && height >= m_settings.minCharHeight;
+        return 2 * width >= m_settings.minCharWidth && 2 * height >= m_settings.minCharHeight
+            && (width > 1 || height > 1);
+    }
+
     bool markerAt(int x, int y, uint8_t marker) const
     {
         return x >= 0 && m_image.at(x, y) == marker;
@@ -245,7 +257,7 @@ bool Segmenter::segmentLine(int top, int bottom, TextLine &line)
         col = nextCol;
 
         // A glyph too small for a box keeps its paint.
-        if (x1 - x0 + 1 >= minCharWidth && gBottom - gTop + 1 >= m_settings.minCharHeight) {
+        if (bigEnough(x1 - x0 + 1, gBottom - gTop + 1)) {
             const CharBox box{x0, gTop, x1 - x0 + 1, gBottom - gTop + 1, gTop - top};
             if (k > 0 && mergeIntoPrevious(line.boxes.back(), box, marker, kFillMarkers[(k + 1) & 1])) {
                 // merged: the count stays

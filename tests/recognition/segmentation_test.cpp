@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 using namespace glyfex;
@@ -19,9 +20,10 @@ namespace {
 const InkCodes kTextOnly{1, 255};
 const std::array<uint32_t, 4> kColours{0x000000, 0x111111, 0x222222, 0x333333};
 
-Segmentation segment(picture::CodeImage &image, const OcrSettings &settings = {}, InkCodes ink = kTextOnly)
+Segmentation segment(picture::CodeImage &image, const OcrSettings &settings = {}, InkCodes ink = kTextOnly,
+                     bool reduced = false)
 {
-    return segmentSubtitle(image, ink, kColours, settings);
+    return segmentSubtitle(image, ink, kColours, settings, reduced);
 }
 
 } // namespace
@@ -103,6 +105,7 @@ struct ArtCase {
     InkCodes ink = kTextOnly;
     bool checkDetachedChar = true;
     uint32_t colour = 0x111111;
+    bool reduced = false; // a picture reduced from a tall frame
 };
 
 // The row's name, so that test names stay readable and stable.
@@ -119,7 +122,7 @@ TEST_P(SegmentArt, FindsTheBoxesAndPaintsTheGlyphs)
     auto image = pictureFromArt(c.art);
     OcrSettings settings;
     settings.checkDetachedChar = c.checkDetachedChar;
-    const auto result = segment(image, settings, c.ink);
+    const auto result = segment(image, settings, c.ink, c.reduced);
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_EQ(result.lines[0].boxes, c.boxes);
     EXPECT_EQ(artOfPicture(image), c.painted);
@@ -135,7 +138,54 @@ const std::vector<std::string> kDiagonalDot{
     ".##...",
 };
 
+// The art with every ink pixel painted with one marker.
+std::vector<std::string> paintedWith(std::vector<std::string> art, char marker)
+{
+    for (std::string &row : art)
+        std::replace(row.begin(), row.end(), '#', marker);
+    return art;
+}
+
+// A stem, a mark, a dash and a lone pixel, as thin as a reduction of small HD text leaves them.
+const std::vector<std::string> kThinGlyphs{
+    ".#.#.................",
+    ".#.#.................",
+    ".#.#.................",
+    ".#.#.................",
+    ".#.#.................",
+    ".#...................",
+    ".#...#############...",
+    ".#...................",
+    ".#...................",
+    ".#...................",
+    ".#...................",
+    ".#.................#.",
+};
+
 const ArtCase kArtCases[] = {
+    // Each pixel of a reduced picture is a block of the frame's pixels: a 1x12 stem, a 1x5 mark and a 13x1
+    // dash were two pixels thick at least and get boxes; a lone block is a speck's remains and gets none.
+    {"ThinGlyphsOfAReducedPictureGetBoxes",
+     kThinGlyphs,
+     {{1, 0, 1, 12, 0}, {3, 0, 1, 5, 0}, {5, 6, 13, 1, 6}},
+     {".5.6.................",
+      ".5.6.................",
+      ".5.6.................",
+      ".5.6.................",
+      ".5.6.................",
+      ".5...................",
+      ".5...5555555555555...",
+      ".5...................",
+      ".5...................",
+      ".5...................",
+      ".5...................",
+      ".5.................6."},
+     kTextOnly,
+     true,
+     0x111111,
+     true},
+    // On a DVD picture the same strokes are one pixel thin: no box, so all are painted with the first marker.
+    {"ThinGlyphsOfADvdPictureGetNone", kThinGlyphs, {}, paintedWith(kThinGlyphs, '5')},
     {"DotAboveTheStemJoins",
      {"......", ".##...", "......", ".##...", ".##...", ".##...", "......"},
      {{1, 1, 2, 5, 0}},

@@ -58,14 +58,15 @@ TEST(ReducePicture, InkByTheMajorityOfEachBlock)
 
 // A mark of thin strokes that the majority rule would wipe out (no block of it half ink) keeps its blocks,
 // unless ink stands beside them; a thin stroke of a glyph that keeps ink elsewhere, and a speck of less
-// than half a block, keep the majority rule.
+// than half a block (at factor 2: less than a whole one), keep the majority rule.
 TEST(ReducePicture, ThinMarksKeepTheirBlocks)
 {
     const struct {
         const char *name;
         std::vector<std::string> art;
         InkCodes ink;
-        std::vector<std::string> reduced; // at factor 3
+        std::vector<std::string> reduced;
+        int factor = 3;
     } cases[] = {
         {"diagonal_mark_kept", {"#.....", ".#....", "..#...", "...#..", "....#.", ".....#"}, {1, 255}, {"#.", ".#"}},
         {"mark_keeps_its_ink_code", {"o.....", ".o....", "..o...", "...o..", "....o.", ".....o"}, {1, 2}, {"o.", ".o"}},
@@ -76,11 +77,44 @@ TEST(ReducePicture, ThinMarksKeepTheirBlocks)
          {"#..", "...", "..."}},
         {"mark_beside_ink_not_kept", {"###.#.", "###..#", "###.#.", ".....#", "....#.", ".....#"}, {1, 255}, {"#.", ".."}},
         {"speck_of_less_than_half_a_block_dropped", {"..#...", "..##..", "...#.."}, {1, 255}, {".."}},
+        // Factor 2, that of 720 and 1080 rows: each pixel of these marks lies in a block of its own.
+        {"two_pixel_speck_dropped_at_factor_two", {".#..", "..#."}, {1, 255}, {".."}, 2},
+        // (The block of ink on the right fills the last row, so that both reductions cut the same blocks.)
+        {"three_pixel_speck_dropped_at_factor_two",
+         {".#......", "..#.....", "...#....", "......##"},
+         {1, 255},
+         {"....", "...#"},
+         2},
+        {"four_pixel_mark_kept_at_factor_two", {".#....", "..#...", "...#..", "....#."}, {1, 255}, {"##.", ".##"}, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(artOfPicture(reducePicture(pictureFromArt(c.art), c.ink, 3)), c.reduced);
-        EXPECT_EQ(artOfPicture(reduceByBands(pictureFromArt(c.art), c.ink, 3).image), c.reduced);
+        EXPECT_EQ(artOfPicture(reducePicture(pictureFromArt(c.art), c.ink, c.factor)), c.reduced);
+        EXPECT_EQ(artOfPicture(reduceByBands(pictureFromArt(c.art), c.ink, c.factor).image), c.reduced);
+    }
+}
+
+// A glyph whose parts only a thin stroke joins (the arch of a serif "n" and its stem) is cut in pieces by
+// the majority rule; it keeps the fewest blocks of that stroke that join it again. Glyphs apart stay
+// apart.
+TEST(ReducePicture, GlyphJoinedByAHairlineStaysWhole)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> art;
+        std::vector<std::string> reduced; // at factor 2
+    } cases[] = {
+        {"hairline_keeps_two_blocks",
+         {"##......", "###.....", "##.#....", "##..#...", "##...#..", "##....##", "##....##", "##....##"},
+         {"##..", "#.#.", "#..#", "#..#"}},
+        {"glyphs_apart_stay_apart",
+         {"##......", "##......", "##......", "##......", "##......", "##....##", "##....##", "##....##"},
+         {"#...", "#...", "#..#", "#..#"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(artOfPicture(reducePicture(pictureFromArt(c.art), InkCodes{1, 255}, 2)), c.reduced);
+        EXPECT_EQ(artOfPicture(reduceByBands(pictureFromArt(c.art), InkCodes{1, 255}, 2).image), c.reduced);
     }
 }
 
