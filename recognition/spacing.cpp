@@ -86,10 +86,10 @@ int glyphProfileSpaceRule(const Glyph &left, int leftOrigin, const Glyph &right,
     // open or slants away over part of their height (the diagonals of A V W Y, the arms and legs of K
     // and R, the room above the foot of L, below the bowl of P and under the bar of T), "#", whose bars
     // stand out past its slanted strokes, and the quote marks and apostrophes that stand high in the
-    // line (' " and the curly ones), which share only the top rows with the next glyph, where a capital
-    // such as A is at its narrowest and a small letter shows only its dot or its ascender: measured
-    // there, a quote mark before "Ami" stood a word apart from it, and one after a word closed up to
-    // the next. After: punctuation that closes up to the word before it.
+    // line (' " and the curly ones): they share only the top rows with the next glyph, where a capital
+    // such as A is at its narrowest and a small letter shows only its dot or its ascender, so the gap
+    // measured there would set a quote mark before "Ami" a word apart from it. After: punctuation that
+    // closes up to the word before it.
     if (oneOf(a, u"#'\"\u2018\u2019\u201C\u201DAKLPRTVWY") || oneOf(b, u"!',.:?"))
         return -1;
     const int top = std::max(lDy, rDy);
