@@ -34,6 +34,10 @@ CharMatrix::MatchFacts factsOf(const Glyph &g)
         case u'\u011B': case u'\u00E9': case u'\u00FA': case u'\u016F':
             f.strictCentralEuropeanLetter = true;
             break;
+        case u'\u2018': case u'\u2019': case u'\u201A': case u'\u201B':
+        case u'\u201C': case u'\u201D': case u'\u201E': case u'\u201F':
+            f.curlyQuote = true;
+            break;
         default:
             break;
         }

@@ -213,7 +213,10 @@ template <Count kCount>
             threshold = 1000;
         const bool canMatch = allowJoin || !flags.takeWithNext;
 
-        const CommonArea a(boxW, boxH, entry.width, entry.height, !(strict && flags.stemLetter && options.reducedPicture));
+        // On a reduced picture a column is two of the frame: an "I" and an "l", or an opening and a
+        // closing curly quote (wedges whose thick ends lie a column apart), differ by nothing else.
+        const bool columnMatters = (strict && flags.stemLetter) || flags.curlyQuote;
+        const CommonArea a(boxW, boxH, entry.width, entry.height, !(columnMatters && options.reducedPicture));
         if (a.maxW == 0 || a.maxH == 0)
             continue;
         // The entry is worth finishing only while its score can still reach the threshold (when it may

@@ -21,6 +21,14 @@ constexpr int kMaxRunGrowWidth = 72;
 constexpr uint32_t kHighlightColour = 0x3333FF; // (51, 51, 255), the work palette's blue: the asked glyph's pixels
 constexpr uint32_t kFrameColour = 0xFF3333;     // (255, 51, 51): the frame around it
 
+// Whether two boxes hold strokes of one mark: about the same size and height in the line. At half size
+// the two strokes of one quote often differ by a pixel row or column.
+bool strokesAlike(const CharBox &a, const CharBox &b)
+{
+    const auto near = [](int u, int v) { return std::abs(u - v) <= std::max(2, std::max(u, v) / 4); };
+    return near(a.height, b.height) && near(a.width, b.width) && near(a.dy, b.dy);
+}
+
 } // namespace
 
 QString unreadLineMarker()
@@ -239,6 +247,13 @@ struct RecognitionDriver::LineWalk {
     // Box i steps after box b in reading order, and whether a box exists.
     int step(int b, int i) const { return rtl ? b - i : b + i; }
     bool exists(int b) const { return b >= 0 && b < count; }
+    // The empty columns between box b and the next box in reading order (which must exist).
+    int gapAfter(int b) const
+    {
+        const CharBox &a = boxes[size_t(b)];
+        const CharBox &n = boxes[size_t(step(b, 1))];
+        return rtl ? a.x - (n.x + n.width) : n.x - (a.x + a.width);
+    }
     // The buttons that grow the run in reading order and shrink it back.
     void setExtend(AskButtons &buttons, bool extendOn, bool shrinkOn) const
     {
@@ -285,13 +300,7 @@ RecognitionDriver::GlyphRead RecognitionDriver::matchGlyph(const LineWalk &walk,
     glyph.first = first;
     glyph.descriptor = buildGlyphDescriptor(m_codes, markerOfBox(first), walk.boxes[size_t(first)]);
     // A "take with next" entry may only match while the next box stands close enough to join it.
-    bool allowJoin = false;
-    if (walk.exists(walk.step(first, 1))) {
-        const CharBox &a = walk.boxes[size_t(first)];
-        const CharBox &b = walk.boxes[size_t(walk.step(first, 1))];
-        const int gap = walk.rtl ? a.x - (b.x + b.width) : b.x - (a.x + a.width);
-        allowJoin = gap <= match.settings.spaceWidth;
-    }
+    const bool allowJoin = walk.exists(walk.step(first, 1)) && walk.gapAfter(first) <= match.settings.spaceWidth;
     result = matchChar(m_env.matrix, glyph.descriptor, walk.boxes[size_t(first)], allowJoin, match);
     // Each "take with next" match joins the next box; the run is matched again as a whole.
     while (result.matched() && isTakeWithNext(m_env.matrix.entry(result.index).text)) {
@@ -330,8 +339,8 @@ RecognitionDriver::GlyphRead RecognitionDriver::matchGlyph(const LineWalk &walk,
 
 // A stroke that reads as an apostrophe (or another one-stroke mark) may be the first of a double
 // quote's two. The pair is tried as a whole before the stroke is taken alone; when the matrix does not
-// know the pair but the next box reads as the same mark, the pair is asked as one glyph, so that the
-// user sees the whole double quote rather than only its second stroke.
+// know the pair but the next box is a stroke like it, the pair is asked as one glyph, so that the user
+// sees the whole double quote rather than only its second stroke.
 MatchResult RecognitionDriver::matchStrokePair(const LineWalk &walk, GlyphRead &glyph, const MatchResult &alone)
 {
     MatchOptions match = m_options.match;
@@ -349,17 +358,21 @@ MatchResult RecognitionDriver::matchStrokePair(const LineWalk &walk, GlyphRead &
         takePair();
         return both;
     }
-    const Glyph second = buildGlyphDescriptor(m_codes, markerOfBox(next), walk.boxes[size_t(next)]);
-    const MatchResult secondAlone = matchChar(m_env.matrix, second, walk.boxes[size_t(next)], false, match);
-    // Only two strokes of one mark: a comma before a closing double quote is two characters. At half
-    // size the two strokes of one quote often differ by a pixel row, so the second need only come
-    // closest to the same mark, at about the first one's size and height in the line.
-    const CharBox &a = walk.boxes[size_t(first)];
+    // Only two strokes of one mark: a comma before a closing double quote is two characters.
     const CharBox &b = walk.boxes[size_t(next)];
-    const auto near = [](int u, int v) { return std::abs(u - v) <= std::max(2, std::max(u, v) / 4); };
-    const bool alike = near(a.height, b.height) && near(a.width, b.width) && near(a.dy, b.dy);
-    if (secondAlone.kind == MatchResult::Kind::None || !alike
-        || m_env.matrix.entry(secondAlone.index).text != m_env.matrix.entry(alone.index).text)
+    if (!strokesAlike(walk.boxes[size_t(first)], b))
+        return alone;
+    // The second stroke belongs to the first unless it reads as another mark. At half size it often
+    // differs from the first by a pixel row or column, and then reads as the same mark, as the "take
+    // with next" piece that a double quote taught with ">>" left, or as nothing.
+    const Glyph second = buildGlyphDescriptor(m_codes, markerOfBox(next), b);
+    const MatchResult secondAlone = matchChar(m_env.matrix, second, b, false, match);
+    if (secondAlone.matched() && m_env.matrix.entry(secondAlone.index).text != m_env.matrix.entry(alone.index).text)
+        return alone;
+    // Three strokes in a row: the apostrophe before a double quote stays alone. The two strokes of one
+    // quote stand closer together than the quote stands to the mark before it.
+    const int third = walk.step(first, 2);
+    if (walk.exists(third) && strokesAlike(b, walk.boxes[size_t(third)]) && walk.gapAfter(next) < walk.gapAfter(first))
         return alone;
     takePair();
     // The pair's own best guess, if it has one; a guess of the lone stroke's text would be wrong for two.

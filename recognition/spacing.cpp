@@ -82,8 +82,15 @@ int glyphProfileSpaceRule(const Glyph &left, int leftOrigin, const Glyph &right,
         return -1;
     if (!(lDy < rDy + rH - 1 && rDy < lDy + lH - 1))
         return -1;
-    // Letters whose side slants or stands open, and punctuation, make the outline gap misleading.
-    if (oneOf(a, u"#'AKLPRTVWY") || oneOf(b, u"!',.:?"))
+    // Where the facing outlines mislead, the box rule decides. Before: capitals whose right side stands
+    // open or slants away over part of their height (the diagonals of A V W Y, the arms and legs of K
+    // and R, the room above the foot of L, below the bowl of P and under the bar of T), "#", whose bars
+    // stand out past its slanted strokes, and the quote marks and apostrophes that stand high in the
+    // line (' " and the curly ones): they share only the top rows with the next glyph, where a capital
+    // such as A is at its narrowest and a small letter shows only its dot or its ascender, so the gap
+    // measured there would set a quote mark before "Ami" a word apart from it. After: punctuation that
+    // closes up to the word before it.
+    if (oneOf(a, u"#'\"\u2018\u2019\u201C\u201DAKLPRTVWY") || oneOf(b, u"!',.:?"))
         return -1;
     const int top = std::max(lDy, rDy);
     const int bottom = std::min(lDy + lH, rDy + rH);

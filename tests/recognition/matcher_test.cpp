@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <random>
 
@@ -94,11 +95,11 @@ TEST(Matcher, MatchEqualsThePixelWalkWhileTheMatrixGrows)
         for (int i = 0; i < 12; ++i)
             shapes.push_back(randomGlyph(rng, std::uniform_int_distribution<int>(6, 14)(rng),
                                          std::uniform_int_distribution<int>(10, 16)(rng), 45));
-        const char16_t *texts[] = {u"a", u"o", u"take with next", u"l", u"\u00E9", u"m"};
+        const char16_t *texts[] = {u"a", u"o", u"take with next", u"l", u"\u00E9", u"m", u"\u201D"};
         for (int i = 0; i < 60; ++i) {
             Glyph g = perturbed(rng, shapes[size_t(i) % shapes.size()], i % 7);
             g.dy = uint8_t(std::uniform_int_distribution<int>(0, 8)(rng));
-            (void)m.add(withText(g, texts[i % 6]));
+            (void)m.add(withText(g, texts[size_t(i) % std::size(texts)]));
             if (i == 5)
                 m.markDeleted(5);
             if (i % 10 != 9)
@@ -185,6 +186,13 @@ const Glyph kOtherHalf = glyphFromArt({".....#####", ".....#####", ".....#####",
 const Glyph kNarrowEndedStem = glyphFromArt({".#.", "###", "###", "###", "###", ".#."});
 const Glyph kWideTopStem = glyphFromArt({"###", "###", "###", "###", "###", ".#."});
 
+// Closing and opening double curly quotes of DejaVu Sans 60 px read at half size: wedges slanting the
+// same way, thick at the top or at the bottom, which differ only by a column at the ends of their strokes.
+const Glyph kClosingCurlyQuote = glyphFromArt({".###...###", ".###...###", ".###...###", ".###...###", "###...###.",
+                                               "###...###.", "##....##..", "##....##.."});
+const Glyph kOpeningCurlyQuote = glyphFromArt({"..##....##", "..##....##", ".###...###", ".###...###", "###...###.",
+                                               "###...###.", "###...###.", "###...###."});
+
 Glyph shiftedDown(Glyph g, int dy)
 {
     g.dy = uint8_t(dy);
@@ -215,6 +223,12 @@ const MatchCase kMatchCases[] = {
     {"ExactStemMatchesOnAReducedPicture", {withText(kNarrowEndedStem, u"l")}, kNarrowEndedStem, false, false, 0, 1, {},
      true},
     {"RoundLetterWithinANeighbourMatchesOnAReducedPicture", {withText(kNarrowEndedStem, u"o")}, kWideTopStem, false,
+     false, 0, 1, {}, true},
+    {"CurlyQuoteWithinANeighbourMatchesOnAFullSizePicture", {withText(kClosingCurlyQuote, u"\u201D")}, kOpeningCurlyQuote,
+     false, false, 0, 1},
+    {"OpeningCurlyQuoteIsNotTheClosingOneOnAReducedPicture", {withText(kClosingCurlyQuote, u"\u201D")},
+     kOpeningCurlyQuote, false, false, 0, -1, {}, true},
+    {"ExactCurlyQuoteMatchesOnAReducedPicture", {withText(kOpeningCurlyQuote, u"\u201C")}, kOpeningCurlyQuote, false,
      false, 0, 1, {}, true},
     {"BestGuessKeepsTheLowerIndexOnEqualScores",
      {withText(k10x20, u"o"), withText(k10x20, u"o"), withText(k10x20, u"l")}, k11x20, false, false, 0, -1},

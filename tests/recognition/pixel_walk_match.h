@@ -17,7 +17,7 @@ using recognition::Glyph;
 using recognition::MatchOptions;
 
 // The comparison walked pixel by pixel, as the rules state it; without neighbours only the pixel
-// itself can agree (a stem letter on a reduced picture).
+// itself can agree (a stem letter or a curly quote on a reduced picture).
 inline int pixelWalkPermille(const Glyph &d, int boxW, int boxH, const Glyph &e, bool neighbours = true)
 {
     const int minW = std::min<int>(boxW, e.width), maxW = std::max<int>(boxW, e.width);
@@ -67,7 +67,10 @@ inline recognition::MatchResult pixelWalkMatch(const CharMatrix &m, const Glyph 
                 stem = stem || c == u'I' || c == u'l';
             }
         }
-        const int pm = pixelWalkPermille(d, box.width, box.height, e, !(stem && o.reducedPicture));
+        bool curly = false;
+        for (QChar c : text)
+            curly = curly || (c.unicode() >= 0x2018 && c.unicode() <= 0x201F);
+        const int pm = pixelWalkPermille(d, box.width, box.height, e, !((stem || curly) && o.reducedPicture));
         if (pm >= threshold && (allowJoin || !twn))
             return recognition::MatchResult::match(i);
         if (pm > best) {

@@ -22,8 +22,9 @@ using namespace glyfex::recognition;
 namespace {
 
 // Glyphs are solid blocks 10 rows high whose widths differ by more than the width tolerance, so no
-// two letters match each other; "." is a low 3 x 3 block, "'" a high 3 x 5 one. A blank in the
-// layout is a word gap.
+// two letters match each other; "." is a low 3 x 3 block, "'" a high 3 x 5 one and "`" the same stroke a
+// column narrower, as the second stroke of a double quote often comes out at half size. A blank in the
+// layout is a word gap, "^" two columns more between two glyphs of one word.
 const std::map<char, int> kWidths = {{'a', 3}, {'b', 7}, {'c', 11}, {'d', 15}, {'e', 19}};
 
 constexpr int kLetterGap = 2;
@@ -47,9 +48,14 @@ picture::CodeImage drawLines(const std::vector<std::string> &lines)
                 x += 3 + kLetterGap;
                 continue;
             }
-            if (ch == '\'') { // a high stroke, too short for the shape rule of spacing
-                test::fillRect(image, x, top, 3, 5);
-                x += 3 + kLetterGap;
+            if (ch == '^') {
+                x += 2;
+                continue;
+            }
+            if (ch == '\'' || ch == '`') { // a high stroke, too short for the shape rule of spacing
+                const int w = ch == '`' ? 2 : 3;
+                test::fillRect(image, x, top, w, 5);
+                x += w + kLetterGap;
                 continue;
             }
             const int w = kWidths.at(ch);
@@ -307,6 +313,68 @@ TEST(DriverJoins, OnceTheApostropheIsKnownTwoOfItsStrokesAreAskedAsOneDoubleQuot
     EXPECT_EQ(again.questions, 0);
     EXPECT_EQ(joined(again.lines), "\"x 'x");
 }
+
+// The entry of a double quote as "''" draws it: two 3 x 5 strokes 2 columns apart.
+Glyph strokePairEntry()
+{
+    Glyph g = blockEntry(8, 5, QStringLiteral("\""));
+    for (int y = 0; y < 5; ++y)
+        g.rows[size_t(y)] = lowBits(3) | lowBits(3) << 5;
+    return g;
+}
+
+struct StrokePairCase {
+    const char *name;
+    bool pairKnown;          // the matrix knows "''" as a double quote
+    bool secondStrokeJoins;  // it knows "`" as the first stroke of a run ("take with next")
+    const char *line;        // drawn after the apostrophe and "a" (read "x") are known
+    const char *answer;      // typed for the one question, nullptr when none is asked
+    int askedBox;            // the question's first box; it shows two strokes
+    const char *read;
+};
+
+static void PrintTo(const StrokePairCase &c, std::ostream *os) { *os << c.name; }
+
+class StrokePairs : public testing::TestWithParam<StrokePairCase> {};
+
+// A stroke read as the apostrophe and the stroke beside it are one double quote unless the second reads
+// as another mark, or the third stroke pairs with the second; the same picture then reads unasked.
+TEST_P(StrokePairs, ADoubleQuoteIsAskedAndReadWholeAndALoneApostropheStaysAlone)
+{
+    const StrokePairCase &c = GetParam();
+    Rig rig;
+    ASSERT_EQ(rig.matrix.add(blockEntry(3, 5, QStringLiteral("'"))), CharMatrix::AddOutcome::Added);
+    ASSERT_EQ(rig.matrix.add(letterEntry('a', QStringLiteral("x"))), CharMatrix::AddOutcome::Added);
+    if (c.pairKnown) {
+        ASSERT_EQ(rig.matrix.add(strokePairEntry()), CharMatrix::AddOutcome::Added);
+    }
+    if (c.secondStrokeJoins) {
+        ASSERT_EQ(rig.matrix.add(blockEntry(2, 5, kJoin)), CharMatrix::AddOutcome::Added);
+    }
+    if (c.answer)
+        rig.say({press(A::Ok, c.answer)});
+    const PictureOutcome out = rig.recognise({c.line});
+    EXPECT_EQ(joined(out.lines), c.read);
+    ASSERT_EQ(out.questions, c.answer ? 1 : 0);
+    if (c.answer) {
+        EXPECT_EQ(rig.script.seen()[0].box, c.askedBox);
+        EXPECT_EQ(rig.script.seen()[0].runLength, 1);
+    }
+    const PictureOutcome again = rig.recognise({c.line}, 5000);
+    EXPECT_EQ(again.questions, 0);
+    EXPECT_EQ(joined(again.lines), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DriverJoins, StrokePairs,
+    testing::Values(
+        // At half size the second stroke may come out a column narrower, and read as the first stroke
+        // that another double quote taught with ">>".
+        StrokePairCase{"SecondStrokeReadsAsTheFirstOfARun", false, true, "'`a", "\"", 0, "\"x"},
+        StrokePairCase{"ApostropheBeforeAKnownDoubleQuote", true, false, "'^''a", nullptr, 0, "'\"x"},
+        StrokePairCase{"ApostropheBeforeCloserStrokes", false, false, "'^''a", "\"", 1, "'\"x"},
+        StrokePairCase{"DoubleQuoteBeforeAnApostrophe", false, false, "''^'a", "\"", 0, "\"'x"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DriverJoins, AGlyphWhoseLastPieceLiesInsideItsFirstIsSpacedFromItsRightmostEdge)
 {

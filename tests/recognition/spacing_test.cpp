@@ -58,6 +58,10 @@ TEST(Spacing, BoxRuleDecidesWhereOutlinesMislead)
         {"outline rule", tall, u"a", u"b", 0, true},
         {"slanted capital before", tall, u"T", u"b", 0, false},
         {"accented capital folded", tall, u"\u00C0", u"b", kCharsetWestern, false},
+        // High marks share only the top rows with the next glyph, where a capital A is at its narrowest.
+        {"double quote before", tall, u"\"", u"b", 0, false},
+        {"opening curly quote before", tall, u"\u201C", u"b", 0, false},
+        {"closing single curly quote before", tall, u"\u2019", u"b", 0, false},
         {"accent not folded elsewhere", tall, u"\u00C0", u"b", kCharsetCentralEuropean, true},
         {"comma after", tall, u"a", u",", 0, false},
         {"full stop after", tall, u"a", u".", 0, false},

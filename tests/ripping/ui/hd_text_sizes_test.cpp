@@ -312,9 +312,7 @@ const ThinCase kThinCases[] = {
     {"LiberationSerif50_1080", "Liberation Serif", 50, 2, 1920, 1080, 6, kThinTexts},
     // Here the en dash is one row high at half size.
     {"LiberationSerif51_1080", "Liberation Serif", 51, 2, 1920, 1080, 6, kThinTexts},
-    {"DejaVuSans48_1080", "DejaVu Sans", 48, 2, 1920, 1080, 7, kQuoteTexts,
-     "quote pairing: once the double quote is taught, apostrophes read as double quotes (\"Don\"t\") and the "
-     "quote before \"Ami\" reads doubled; left to the mend of the quotes"},
+    {"DejaVuSans48_1080", "DejaVu Sans", 48, 2, 1920, 1080, 7, kQuoteTexts},
     {"DejaVuSans60_1080", "DejaVu Sans", 60, 2, 1920, 1080, 9, kQuoteTexts},
     {"Ami_Dvd", "DejaVu Sans", 28, 2, 720, 576, 7, kQuoteTexts},
 };
