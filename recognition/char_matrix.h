@@ -73,7 +73,7 @@ public:
         bool strictLetter = false;                // holds o I l i í: matched only by a perfect score
         bool strictCentralEuropeanLetter = false; // holds ě é ú ů: likewise under the Central European charset
         bool stemLetter = false;                  // holds I or l, two bare stems that may differ by a column
-        bool curlyQuote = false;                  // holds a curly quote: its opening and closing forms may also
+        bool curlyQuote = false;                  // holds a curly quote, whose opening and closing forms differ by a column
     };
     const MatchFacts &matchFacts(int index) const { return m_facts[size_t(index)]; }
 

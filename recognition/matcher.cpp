@@ -213,10 +213,11 @@ template <Count kCount>
             threshold = 1000;
         const bool canMatch = allowJoin || !flags.takeWithNext;
 
-        // On a reduced picture a column is two of the frame: an "I" and an "l", or an opening and a
-        // closing curly quote (wedges whose thick ends lie a column apart), differ by nothing else.
-        const bool columnMatters = (strict && flags.stemLetter) || flags.curlyQuote;
-        const CommonArea a(boxW, boxH, entry.width, entry.height, !(columnMatters && options.reducedPicture));
+        // Where a column is all that tells two characters apart, a neighbour's agreement would make them
+        // one: an opening and a closing curly quote (wedges whose thick ends lie a column apart) at any
+        // size, and on a reduced picture, where a column is two of the frame, an "I" and an "l".
+        const bool columnMatters = (strict && flags.stemLetter && options.reducedPicture) || flags.curlyQuote;
+        const CommonArea a(boxW, boxH, entry.width, entry.height, !columnMatters);
         if (a.maxW == 0 || a.maxH == 0)
             continue;
         // The entry is worth finishing only while its score can still reach the threshold (when it may

@@ -186,8 +186,9 @@ const Glyph kOtherHalf = glyphFromArt({".....#####", ".....#####", ".....#####",
 const Glyph kNarrowEndedStem = glyphFromArt({".#.", "###", "###", "###", "###", ".#."});
 const Glyph kWideTopStem = glyphFromArt({"###", "###", "###", "###", "###", ".#."});
 
-// Closing and opening double curly quotes of DejaVu Sans 60 px read at half size: wedges slanting the
-// same way, thick at the top or at the bottom, which differ only by a column at the ends of their strokes.
+// Closing and opening double curly quotes of DejaVu Sans 60 px read at half size (or of small DVD type):
+// wedges slanting the same way, thick at the top or at the bottom, which differ only by a column at the
+// ends of their strokes.
 const Glyph kClosingCurlyQuote = glyphFromArt({".###...###", ".###...###", ".###...###", ".###...###", "###...###.",
                                                "###...###.", "##....##..", "##....##.."});
 const Glyph kOpeningCurlyQuote = glyphFromArt({"..##....##", "..##....##", ".###...###", ".###...###", "###...###.",
@@ -224,8 +225,8 @@ const MatchCase kMatchCases[] = {
      true},
     {"RoundLetterWithinANeighbourMatchesOnAReducedPicture", {withText(kNarrowEndedStem, u"o")}, kWideTopStem, false,
      false, 0, 1, {}, true},
-    {"CurlyQuoteWithinANeighbourMatchesOnAFullSizePicture", {withText(kClosingCurlyQuote, u"\u201D")}, kOpeningCurlyQuote,
-     false, false, 0, 1},
+    {"OpeningCurlyQuoteIsNotTheClosingOneOnAFullSizePicture", {withText(kClosingCurlyQuote, u"\u201D")},
+     kOpeningCurlyQuote, false, false, 0, -1},
     {"OpeningCurlyQuoteIsNotTheClosingOneOnAReducedPicture", {withText(kClosingCurlyQuote, u"\u201D")},
      kOpeningCurlyQuote, false, false, 0, -1, {}, true},
     {"ExactCurlyQuoteMatchesOnAReducedPicture", {withText(kOpeningCurlyQuote, u"\u201C")}, kOpeningCurlyQuote, false,

@@ -70,7 +70,7 @@ inline recognition::MatchResult pixelWalkMatch(const CharMatrix &m, const Glyph 
         bool curly = false;
         for (QChar c : text)
             curly = curly || (c.unicode() >= 0x2018 && c.unicode() <= 0x201F);
-        const int pm = pixelWalkPermille(d, box.width, box.height, e, !((stem || curly) && o.reducedPicture));
+        const int pm = pixelWalkPermille(d, box.width, box.height, e, !((stem && o.reducedPicture) || curly));
         if (pm >= threshold && (allowJoin || !twn))
             return recognition::MatchResult::match(i);
         if (pm > best) {

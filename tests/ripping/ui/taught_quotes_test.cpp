@@ -131,6 +131,8 @@ const QuoteCase kCases[] = {
      "\u201cyes\u201d \u201cwait\u201d"},
     {"Hd_SingleCurlyAfterClosing", "DejaVu Serif", 44, 1920, 1080, "She\u2019d said \u201cyes\u201d, then \u201cwait\u201d.",
      "\u201cyes\u201d \u201cAmi\u201d \u2018Go\u2019 it\u2019s"},
+    {"Dvd_CurlyAfterClosing", "DejaVu Sans", 28, 720, 576, "She\u2019d said \u201cyes\u201d, then \u201cwait\u201d.",
+     "\u201cAll\u201d \u2018Vie\u2019 \u2018Go\u2019"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Marks, TaughtQuotes, testing::ValuesIn(kCases), caseName);
