@@ -1,9 +1,10 @@
 // Video benchmark: the viewer's whole-file run (subtitle detection) over a video with burned-in subtitles,
 // next to `ffmpeg -i <video> -f null -` decoding the same file and to the player decoding its frames alone,
 // for two minutes of 1920 x 1080 x264 in MP4 and five minutes of 720 x 576 MPEG-2 in a program stream with
-// B-frames. Each case prints "video <case> ratio=<run's pace / the player's decode-only pace>" and
-// "video <case> ffmpeg_ratio=<run's pace / ffmpeg's>"; the last line is "video ratio=..." the lower
-// ffmpeg_ratio of the two: the run should keep at least half of ffmpeg's pace (0.5 or more) on each.
+// B-frames, each with the text over the picture and with the picture letterboxed and the text on the black
+// band below it. Each case prints "video <case> ratio=<run's pace / the player's decode-only pace>" and
+// "video <case> ffmpeg_ratio=<run's pace / ffmpeg's>"; the last line is "video ratio=..." the lowest
+// ffmpeg_ratio of them: the run should keep at least half of ffmpeg's pace (0.5 or more) on each.
 #include "bench/ratio_reporter.h"
 #include "sources/avi_player.h"
 #include "sources/frame_analysis.h"
@@ -96,6 +97,8 @@ Ratios runCase(const BenchCase &c)
     QDir().mkpath(dir);
     // Named after what it shows, so that a changed list of subtitles makes a new video.
     QByteArray content = QByteArray::number(video.frames) + QByteArray::number(video.width) + c.video.codec.join(QLatin1Char(' ')).toUtf8();
+    if (video.band > 0)
+        content += QStringLiteral("band%1/%2").arg(video.band).arg(video.bandColour, 6, 16, QLatin1Char('0')).toUtf8();
     for (const test::BurnedSubtitle &s : video.subtitles)
         content += QStringLiteral("|%1|%2|%3").arg(s.startMs).arg(s.endMs).arg(s.text).toUtf8();
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().left(12));
@@ -173,11 +176,13 @@ Ratios runCase(const BenchCase &c)
     // round of each counts.
     benchmark::ClearRegisteredBenchmarks();
     for (int round = 0; round < 2; ++round) {
-        benchmark::RegisterBenchmark((std::string(c.name) + "/decode_only").c_str(), decodeOnly)
+        // Each round under its own name: the reporter keeps one time per name.
+        const std::string suffix = "/round" + std::to_string(round + 1);
+        benchmark::RegisterBenchmark((std::string(c.name) + "/decode_only" + suffix).c_str(), decodeOnly)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-        benchmark::RegisterBenchmark((std::string(c.name) + "/detection").c_str(), detection)
+        benchmark::RegisterBenchmark((std::string(c.name) + "/detection" + suffix).c_str(), detection)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-        benchmark::RegisterBenchmark((std::string(c.name) + "/ffmpeg_null").c_str(), ffmpegNull)
+        benchmark::RegisterBenchmark((std::string(c.name) + "/ffmpeg_null" + suffix).c_str(), ffmpegNull)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
     }
     bench::RatioReporter reporter;
@@ -218,9 +223,17 @@ int main(int argc, char **argv)
                  QStringLiteral("-maxrate"), QStringLiteral("9M"), QStringLiteral("-bufsize"), QStringLiteral("1835k"),
                  QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("15"),
                  QStringLiteral("-an"), QStringLiteral("-f"), QStringLiteral("vob")};
+    // The common film layout: the picture letterboxed between black bands, the text on the lower one.
+    const auto letterboxed = [](test::BurnedVideo video, int band) {
+        video.band = band;
+        video.bandColour = 0x000000;
+        return video;
+    };
     const BenchCase cases[] = {
         {"hd_x264", benchVideo(1920, 1080, 120), ".mp4"},
         {"dvd_mpeg2", dvd, ".mpg"},
+        {"hd_x264_band", letterboxed(benchVideo(1920, 1080, 120), 140), ".mp4"},
+        {"dvd_mpeg2_band", letterboxed(dvd, 96), ".mpg"},
     };
     double slowest = 0;
     for (const BenchCase &c : cases) {
