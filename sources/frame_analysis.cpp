@@ -51,24 +51,32 @@ void openAreasOnRow(CodeImage &mask, int y)
     }
 }
 
-bool hasSideNeighbour(const CodeImage &mask, int x, int y, uint8_t code)
-{
-    return mask.at(x - 1, y) == code || mask.at(x + 1, y) == code || mask.at(x, y - 1) == code
-        || mask.at(x, y + 1) == code;
-}
-
-// One clean-up rule over the mask: each pixel's new code from the mask as it stood before the rule, so a
-// change never feeds the next pixel's decision. The outermost rows and columns stay as they are.
-template <class Rule>
-CodeImage applyToInside(const CodeImage &mask, Rule rule)
-{
-    CodeImage next = mask;
-    for (int y = 1; y < mask.height - 1; ++y) {
-        for (int x = 1; x < mask.width - 1; ++x)
-            next.at(x, y) = rule(mask, x, y, mask.at(x, y));
+// The four pixels beside x on its row and the rows above and below it.
+struct Around {
+    const uint8_t *up;
+    const uint8_t *row;
+    const uint8_t *down;
+    bool besideIs(int x, uint8_t code) const
+    {
+        return row[x - 1] == code || row[x + 1] == code || up[x] == code || down[x] == code;
     }
-    return next;
-}
+};
+
+// Per channel value, the classes whose range holds it in that channel.
+struct ChannelClasses {
+    uint8_t blue[256];
+    uint8_t green[256];
+    uint8_t red[256];
+
+    void add(const ColourRange &range, uint8_t bit)
+    {
+        for (int v = 0; v < 256; ++v) {
+            blue[v] |= v >= range.min.blue && v <= range.max.blue ? bit : 0;
+            green[v] |= v >= range.min.green && v <= range.max.green ? bit : 0;
+            red[v] |= v >= range.min.red && v <= range.max.red ? bit : 0;
+        }
+    }
+};
 
 // Round half to even, as the line height's scale is rounded.
 int roundHalfEven(double v)
@@ -229,6 +237,28 @@ void FrameAnalysis::paintLineBands(BgrFrame &frame) const
     band(last + 1, h - 2);
 }
 
+int FrameAnalysis::classify(const BgrFrame &frame)
+{
+    ChannelClasses channels{};
+    channels.add(textRange, kTextBit);
+    channels.add(outlineRange, kOutlineBit);
+    channels.add(fattenRange, kFattenBit);
+    const int w = m_mask.width;
+    const int h = m_mask.height;
+    m_classes.resize(size_t(w) * size_t(h));
+    int count = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *px = frame.pixel(m_area.left, m_area.top + y);
+        uint8_t *out = m_classes.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x, px += 3) {
+            const uint8_t c = channels.blue[px[0]] & channels.green[px[1]] & channels.red[px[2]];
+            out[x] = c;
+            count += c & kTextBit;
+        }
+    }
+    return count;
+}
+
 int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
 {
     m_shownMode = AnalysisMode::Full;
@@ -241,29 +271,10 @@ int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
     if (areaFits(frame)) {
         const int w = m_mask.width;
         const int h = m_mask.height;
-        const int m = options.exploreWidth();
         if (options.drawLines)
             paintLineBands(frame);
-        for (Plane *p : {&m_text, &m_fatten, &m_outline}) {
-            p->margin = m;
-            p->stride = w + 2 * m;
-            p->flags.assign(size_t(p->stride) * size_t(h + 2 * m), 0);
-        }
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const bool text = isTextColor(frame.pixel(m_area.left + x, m_area.top + y));
-                m_text.at(x, y) = text;
-                count += text;
-            }
-        }
+        count = classify(frame);
         if (count > options.minPixels) {
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                    const uint8_t *px = frame.pixel(m_area.left + x, m_area.top + y);
-                    m_fatten.at(x, y) = isFattenColor(px);
-                    m_outline.at(x, y) = isOutlineColor(px);
-                }
-            }
             decide();
             count = countCode(m_mask, kMaskText);
             if (count > options.minPixels) {
@@ -300,6 +311,9 @@ int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
     return count + 1;
 }
 
+// Each pixel looks for text and outline around it. The searches are counts over rectangles of the
+// classification, so a pixel costs the same however wide the search and wherever the text lies; a row
+// with no text within reach is settled whole, as the band around the text of a film is.
 void FrameAnalysis::decide()
 {
     const int w = m_mask.width;
@@ -307,77 +321,99 @@ void FrameAnalysis::decide()
     const int m = options.exploreWidth();
     const int tw = options.textLineWidth;
     const bool useOutline = options.useOutline;
-    enum { Up, UpRight, Right, DownRight, Down, DownLeft, Left, UpLeft };
-    // Is there a flag in plane p along direction (dx, dy) within distance reach (a quadrant for diagonals)?
-    const auto along = [](const Plane &p, int x, int y, int dx, int dy, int reach) {
-        if (dx == 0 || dy == 0) {
-            for (int d = 1; d <= reach; ++d) {
-                if (p.at(x + dx * d, y + dy * d))
-                    return true;
-            }
-            return false;
-        }
-        for (int d = 1; d <= reach; ++d) {
-            for (int e = 1; e <= reach; ++e) {
-                if (p.at(x + dx * e, y + dy * d))
-                    return true;
-            }
-        }
-        return false;
-    };
-    static constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static constexpr int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    m_textSums.build(m_classes.data(), kTextBit, w, h, m);
+    if (useOutline)
+        m_outlineSums.build(m_classes.data(), kOutlineBit, w, h, m);
+    const FlagSums &text = m_textSums;
+    const FlagSums &outline = m_outlineSums;
+    // Text within the stroke's reach: the square of tw around the pixel, the pixel itself included.
+    const FlagSums::Box stroke = text.box(-tw, -tw, tw, tw);
+    enum { Up, UpRight, Right, DownRight, Down, DownLeft, Left, UpLeft, Directions };
+    FlagSums::Box toward[Directions];
+    FlagSums::Box around;
+    if (useOutline) {
+        // Outline within m in each direction: a line straight up, down, left or right, a square between.
+        toward[Up] = outline.box(0, -m, 0, -1);
+        toward[UpRight] = outline.box(1, -m, m, -1);
+        toward[Right] = outline.box(1, 0, m, 0);
+        toward[DownRight] = outline.box(1, 1, m, m);
+        toward[Down] = outline.box(0, 1, 0, m);
+        toward[DownLeft] = outline.box(-m, 1, -1, m);
+        toward[Left] = outline.box(-m, 0, -1, 0);
+        toward[UpLeft] = outline.box(-m, -m, -1, -1);
+        around = outline.box(-m, -m, m, m);
+    }
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const bool text = m_text.at(x, y);
-            const bool outline = m_outline.at(x, y);
+        uint8_t *out = m_mask.row(y);
+        // Neither text nor a border without text within reach.
+        if (text.countRows(y, -tw, tw) == 0) {
+            std::fill(out, out + w, uint8_t(kMaskNothing));
+            continue;
+        }
+        const uint8_t *classes = m_classes.data() + size_t(y) * size_t(w);
+        std::ptrdiff_t at = text.at(0, y);
+        for (int x = 0; x < w; ++x, ++at) {
+            const uint8_t c = classes[x];
             uint8_t code = kMaskNothing;
-            if (text && !useOutline) {
-                code = kMaskText;
-            } else if (text || outline) {
-                bool o[8];
-                bool anyO = false;
-                for (int k = 0; k < 8; ++k) {
-                    if (useOutline)
-                        o[k] = along(m_outline, x, y, kDx[k], kDy[k], m);
-                    else
-                        o[k] = (k == Up || k == Down) ? false : along(m_text, x, y, kDx[k], kDy[k], m);
-                    anyO = anyO || o[k];
-                }
-                const bool surrounded = (o[Left] && o[Right]) || (o[Up] && o[Down])
-                    || (o[UpLeft] && o[DownRight] && (o[DownLeft] || o[UpRight]))
-                    || (o[DownLeft] && o[UpRight] && (o[UpLeft] || o[DownRight]));
-                if (text && surrounded) {
+            if (c & kTextBit) {
+                if (!useOutline) {
                     code = kMaskText;
-                } else if (outline && (!useOutline || anyO)) {
-                    bool anyT = false;
-                    for (int k = 0; k < 8 && !anyT; ++k)
-                        anyT = along(m_text, x, y, kDx[k], kDy[k], tw);
-                    if (anyT)
+                } else {
+                    bool o[Directions];
+                    for (int k = 0; k < Directions; ++k)
+                        o[k] = outline.count(at, toward[k]) > 0;
+                    const bool surrounded = (o[Left] && o[Right]) || (o[Up] && o[Down])
+                        || (o[UpLeft] && o[DownRight] && (o[DownLeft] || o[UpRight]))
+                        || (o[DownLeft] && o[UpRight] && (o[UpLeft] || o[DownRight]));
+                    // A text pixel that is outline-coloured too: a border beside other text.
+                    if (surrounded)
+                        code = kMaskText;
+                    else if ((c & kOutlineBit) && outline.count(at, around) > 1 && text.count(at, stroke) > 1)
                         code = kMaskBorder;
                 }
+            } else if ((c & kOutlineBit) && text.count(at, stroke) > 0
+                       && (!useOutline || outline.count(at, around) > 1)) {
+                code = kMaskBorder;
             }
-            m_mask.at(x, y) = code;
+            out[x] = code;
         }
     }
+}
+
+template <class Rule>
+void FrameAnalysis::applyToInside(Rule rule)
+{
+    // Each pixel's new code from the mask as it stood before the rule, so that a change never feeds the
+    // next pixel's decision. The outermost rows and columns stay as they are.
+    m_scratch = m_mask;
+    const int w = m_mask.width;
+    for (int y = 1; y < m_mask.height - 1; ++y) {
+        const Around a{m_mask.row(y - 1), m_mask.row(y), m_mask.row(y + 1)};
+        uint8_t *out = m_scratch.row(y);
+        for (int x = 1; x < w - 1; ++x)
+            out[x] = rule(a, x, y);
+    }
+    std::swap(m_mask, m_scratch);
 }
 
 void FrameAnalysis::clean()
 {
     // A text or border pixel with none of its kind beside it is a speck.
-    m_mask = applyToInside(m_mask, [](const CodeImage &mask, int x, int y, uint8_t v) {
-        return (v == kMaskText || v == kMaskBorder) && !hasSideNeighbour(mask, x, y, v) ? uint8_t(kMaskNothing) : v;
+    applyToInside([](const Around &a, int x, int) {
+        const uint8_t v = a.row[x];
+        return (v == kMaskText || v == kMaskBorder) && !a.besideIs(x, v) ? uint8_t(kMaskNothing) : v;
     });
     if (!options.useOutline)
         return;
     // A gap between two border pixels on opposite or adjacent sides closes.
-    m_mask = applyToInside(m_mask, [](const CodeImage &mask, int x, int y, uint8_t v) {
+    applyToInside([](const Around &a, int x, int) {
+        const uint8_t v = a.row[x];
         if (v == kMaskText || v == kMaskBorder)
             return v;
-        const bool l = mask.at(x - 1, y) == kMaskBorder;
-        const bool r = mask.at(x + 1, y) == kMaskBorder;
-        const bool u = mask.at(x, y - 1) == kMaskBorder;
-        const bool d = mask.at(x, y + 1) == kMaskBorder;
+        const bool l = a.row[x - 1] == kMaskBorder;
+        const bool r = a.row[x + 1] == kMaskBorder;
+        const bool u = a.up[x] == kMaskBorder;
+        const bool d = a.down[x] == kMaskBorder;
         return (l && r) || (u && d) || (u && r) || (u && l) || (d && r) || (d && l) ? uint8_t(kMaskBorder) : v;
     });
 }
@@ -415,10 +451,14 @@ void FrameAnalysis::fillLargeAreas()
 
 void FrameAnalysis::fattenText()
 {
-    m_mask = applyToInside(m_mask, [this](const CodeImage &mask, int x, int y, uint8_t v) {
-        if (v == kMaskText || !m_fatten.at(x, y) || (options.useOutline && v == kMaskBorder))
+    const int w = m_mask.width;
+    const bool useOutline = options.useOutline;
+    applyToInside([&](const Around &a, int x, int y) {
+        const uint8_t v = a.row[x];
+        if (v == kMaskText || !(m_classes[size_t(y) * size_t(w) + size_t(x)] & kFattenBit)
+            || (useOutline && v == kMaskBorder))
             return v;
-        return hasSideNeighbour(mask, x, y, kMaskText) ? uint8_t(kMaskText) : v;
+        return a.besideIs(x, kMaskText) ? uint8_t(kMaskText) : v;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "picture/code_image.h"
 #include "picture/rect.h"
 #include "sources/avi_player.h"
+#include "sources/flag_sums.h"
 
 #include <cstdint>
 #include <optional>
@@ -114,29 +115,28 @@ public:
     void fillSides(picture::CodeImage &mask) const;
 
 private:
-    // Classification with a margin on every side, so that the neighbourhood search needs no bounds tests.
-    struct Plane {
-        int stride = 0;
-        int margin = 0;
-        std::vector<uint8_t> flags;
-        uint8_t at(int x, int y) const { return flags[size_t(y + margin) * size_t(stride) + size_t(x + margin)]; }
-        uint8_t &at(int x, int y) { return flags[size_t(y + margin) * size_t(stride) + size_t(x + margin)]; }
-    };
+    // The colour classes of a pixel, as bits of one byte per area pixel.
+    enum ClassBit : uint8_t { kTextBit = 1, kOutlineBit = 2, kFattenBit = 4 };
 
     bool areaFits(const BgrFrame &frame) const;
     int buildMask(BgrFrame &frame, AnalysisMode mode);
     void paintLineBands(BgrFrame &frame) const;
+    int classify(const BgrFrame &frame);
     void decide();
     void clean();
     void fillLargeAreas();
     void fattenText();
+    template <class Rule>
+    void applyToInside(Rule rule);
 
     picture::Rect m_area;
     bool m_hasArea = false;
-    Plane m_text;
-    Plane m_fatten;
-    Plane m_outline;
+    // The classes of the area's pixels, rows one after the other, and per class counts over rectangles.
+    std::vector<uint8_t> m_classes;
+    FlagSums m_textSums;
+    FlagSums m_outlineSums;
     picture::CodeImage m_mask;
+    picture::CodeImage m_scratch; // the next mask while a clean-up rule reads the current one
     picture::CodeImage m_accMask;
     int m_textCount = 1;
     AnalysisMode m_shownMode = AnalysisMode::Full;
