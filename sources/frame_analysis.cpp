@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace glyfex::sources {
 
@@ -275,8 +276,7 @@ int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
             paintLineBands(frame);
         count = classify(frame);
         if (count > options.minPixels) {
-            decide();
-            count = countCode(m_mask, kMaskText);
+            count = decide();
             if (count > options.minPixels) {
                 clean();
                 if (options.fillOpen) {
@@ -313,8 +313,9 @@ int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
 
 // Each pixel looks for text and outline around it. The searches are counts over rectangles of the
 // classification, so a pixel costs the same however wide the search and wherever the text lies; a row
-// with no text within reach is settled whole, as the band around the text of a film is.
-void FrameAnalysis::decide()
+// with no text within reach is settled whole, as the band around the text of a film is. Returns the
+// number of text pixels.
+int FrameAnalysis::decide()
 {
     const int w = m_mask.width;
     const int h = m_mask.height;
@@ -343,6 +344,8 @@ void FrameAnalysis::decide()
         toward[UpLeft] = outline.box(-m, -m, -1, -1);
         around = outline.box(-m, -m, m, m);
     }
+    int count = 0;
+    m_rowsToClean.assign(size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         uint8_t *out = m_mask.row(y);
         // Neither text nor a border without text within reach.
@@ -350,6 +353,9 @@ void FrameAnalysis::decide()
             std::fill(out, out + w, uint8_t(kMaskNothing));
             continue;
         }
+        // The clean-up rules change nothing more than a row away from text and borders.
+        for (int r = std::max(y - 1, 0); r <= std::min(y + 1, h - 1); ++r)
+            m_rowsToClean[size_t(r)] = 1;
         const uint8_t *classes = m_classes.data() + size_t(y) * size_t(w);
         std::ptrdiff_t at = text.at(0, y);
         for (int x = 0; x < w; ++x, ++at) {
@@ -376,8 +382,10 @@ void FrameAnalysis::decide()
                 code = kMaskBorder;
             }
             out[x] = code;
+            count += code == kMaskText;
         }
     }
+    return count;
 }
 
 template <class Rule>
@@ -388,6 +396,8 @@ void FrameAnalysis::applyToInside(Rule rule)
     m_scratch = m_mask;
     const int w = m_mask.width;
     for (int y = 1; y < m_mask.height - 1; ++y) {
+        if (!m_rowsToClean[size_t(y)])
+            continue;
         const Around a{m_mask.row(y - 1), m_mask.row(y), m_mask.row(y + 1)};
         uint8_t *out = m_scratch.row(y);
         for (int x = 1; x < w - 1; ++x)
@@ -545,12 +555,14 @@ int FrameAnalysis::compareTextMask(const BgrFrame &frame)
     int kept = 0;
     int lost = 0;
     if (areaFits(frame) && m_accMask.width == m_area.width() && m_accMask.height == m_area.height()) {
+        // Only the kept text is looked at: from one text pixel to the next.
         for (int y = 0; y < m_accMask.height; ++y) {
-            for (int x = 0; x < m_accMask.width; ++x) {
-                if (m_accMask.at(x, y) != kMaskText)
-                    continue;
+            const uint8_t *row = m_accMask.row(y);
+            const uint8_t *end = row + m_accMask.width;
+            for (const uint8_t *p = row; (p = static_cast<const uint8_t *>(std::memchr(p, kMaskText, size_t(end - p))));
+                 ++p) {
                 ++kept;
-                const uint8_t *px = frame.pixel(m_area.left + x, m_area.top + y);
+                const uint8_t *px = frame.pixel(m_area.left + int(p - row), m_area.top + y);
                 if (!isTextColor(px) && !(options.fatten && isFattenColor(px)))
                     ++lost;
             }

@@ -122,7 +122,7 @@ private:
     int buildMask(BgrFrame &frame, AnalysisMode mode);
     void paintLineBands(BgrFrame &frame) const;
     int classify(const BgrFrame &frame);
-    void decide();
+    int decide();
     void clean();
     void fillLargeAreas();
     void fattenText();
@@ -137,6 +137,7 @@ private:
     FlagSums m_outlineSums;
     picture::CodeImage m_mask;
     picture::CodeImage m_scratch; // the next mask while a clean-up rule reads the current one
+    std::vector<uint8_t> m_rowsToClean; // per mask row: text or a border lies on it or a row beside it
     picture::CodeImage m_accMask;
     int m_textCount = 1;
     AnalysisMode m_shownMode = AnalysisMode::Full;

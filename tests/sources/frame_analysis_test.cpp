@@ -578,6 +578,22 @@ TEST(FrameAnalysisLikeReferenceOnSpecks, GivesTheSameMasks)
         expectLikeReference(f, {0, 0, 89, 59}, 10);
         expectLikeReference(f, {7, 5, 80, 50}, 10);
     }
+    // Rows of outline colours only and bare rows between rows of text: rows that the searches of text
+    // reach only from afar.
+    const Rgb outlines[] = {kBlack, {40, 40, 40}, {185, 185, 185}};
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE("rows apart " + std::to_string(trial));
+        BgrFrame f = makeFrame(90, 60, kGrey);
+        for (int y = 0; y < 60; ++y) {
+            const int kind = int(random() % 3); // bare, outline only, any colour
+            for (int n = 0; kind > 0 && n < 30; ++n) {
+                const int x = int(random() % 90);
+                const Rgb colour = kind == 1 ? outlines[random() % std::size(outlines)] : colours[random() % std::size(colours)];
+                paint(f, {x, y, std::min(x + int(random() % 4), 89), y}, colour);
+            }
+        }
+        expectLikeReference(f, {0, 0, 89, 59}, 10);
+    }
 }
 
 } // namespace
