@@ -4,12 +4,15 @@
 // B-frames, each with the text over the picture and with the picture letterboxed and the text on the black
 // band below it. Each case prints "video <case> ratio=<run's pace / the player's decode-only pace>" and
 // "video <case> ffmpeg_ratio=<run's pace / ffmpeg's>"; the last line is "video ratio=..." the lowest
-// ffmpeg_ratio of them: the run should keep at least half of ffmpeg's pace (0.5 or more) on each.
+// ffmpeg_ratio of them: the run should keep at least half of ffmpeg's pace (0.5 or more) on each. The
+// masks of every 50th frame are checked against the plain pixel-by-pixel analysis of the tests; a case
+// whose masks differ fails the benchmark.
 #include "bench/ratio_reporter.h"
 #include "sources/avi_player.h"
 #include "sources/frame_analysis.h"
 #include "sources/video_run.h"
 #include "support/burned_video.h"
+#include "support/reference_text_mask.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -175,7 +178,7 @@ Ratios runCase(const BenchCase &c)
     // Taking turns, so that a busy moment of the machine does not fall on one side only; the fastest
     // round of each counts.
     benchmark::ClearRegisteredBenchmarks();
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         // Each round under its own name: the reporter keeps one time per name.
         const std::string suffix = "/round" + std::to_string(round + 1);
         benchmark::RegisterBenchmark((std::string(c.name) + "/decode_only" + suffix).c_str(), decodeOnly)
@@ -199,7 +202,28 @@ Ratios runCase(const BenchCase &c)
         std::fprintf(stderr, "video_bench: a benchmark of %s did not run\n", c.name);
         return {};
     }
+    // The masks of every 50th frame against the plain analysis that searches pixel by pixel.
+    int compared = 0;
+    int equal = 0;
+    sources::BgrFrame frame;
+    for (int pos = 0; pos < frames; pos += 50) {
+        player.setPosition(pos);
+        if (!player.drawFrame(frame).ok())
+            continue;
+        sources::FrameAnalysis analysis;
+        prepareAnalysis(analysis, player);
+        sources::BgrFrame referenceFrame = frame;
+        const test::ReferenceMask reference = test::referenceTextMask(referenceFrame, analysis);
+        const int count = analysis.analyzeFrame(frame, sources::AnalysisMode::Full);
+        ++compared;
+        equal += count == reference.count && analysis.mask() == reference.mask;
+    }
     std::printf("%s: frames=%d subtitles=%zu\n", c.name, frames, video.subtitles.size());
+    std::printf("%s: masks as the pixel-by-pixel analysis's on %d of %d frames\n", c.name, equal, compared);
+    if (equal != compared) {
+        std::fprintf(stderr, "video_bench: the masks of %s differ from the pixel-by-pixel analysis's\n", c.name);
+        return {};
+    }
     std::printf("%s: decode-only %.1f frames/s, detection %.1f frames/s\n", c.name, frames / (decode / 1000.0),
                 frames / (detect / 1000.0));
     std::printf("%s: ffmpeg -f null %.1f frames/s\n", c.name, frames / (ffmpegTime / 1000.0));
