@@ -371,14 +371,17 @@ int FrameAnalysis::decide()
                     const bool surrounded = (o[Left] && o[Right]) || (o[Up] && o[Down])
                         || (o[UpLeft] && o[DownRight] && (o[DownLeft] || o[UpRight]))
                         || (o[DownLeft] && o[UpRight] && (o[UpLeft] || o[DownRight]));
-                    // A text pixel that is outline-coloured too: a border beside other text.
-                    if (surrounded)
+                    if (surrounded) {
                         code = kMaskText;
-                    else if ((c & kOutlineBit) && outline.count(at, around) > 1 && text.count(at, stroke) > 1)
+                    } else if ((c & kOutlineBit) && outline.count(at, around) > 1 && text.count(at, stroke) > 1) {
+                        // Outline-coloured too: a border when more outline and other text lie around it
+                        // (the pixel itself counts once in each).
                         code = kMaskBorder;
+                    }
                 }
             } else if ((c & kOutlineBit) && text.count(at, stroke) > 0
                        && (!useOutline || outline.count(at, around) > 1)) {
+                // Outline beside text: a border, confirmed by more outline around it when that is asked.
                 code = kMaskBorder;
             }
             out[x] = code;

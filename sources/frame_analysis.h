@@ -137,7 +137,7 @@ private:
     FlagSums m_outlineSums;
     picture::CodeImage m_mask;
     picture::CodeImage m_scratch; // the next mask while a clean-up rule reads the current one
-    std::vector<uint8_t> m_rowsToClean; // per mask row: text or a border lies on it or a row beside it
+    std::vector<uint8_t> m_rowsToClean; // per mask row: it or a row beside it has text within reach
     picture::CodeImage m_accMask;
     int m_textCount = 1;
     AnalysisMode m_shownMode = AnalysisMode::Full;
