@@ -172,6 +172,7 @@ core::Result<void> FrameAnalysis::setArea(const Rect &area, int frameWidth, int 
     // What was followed in the old area says nothing about the new one.
     m_mask.reset(m_area.width(), m_area.height(), kMaskUnexamined);
     m_accMask.reset(m_area.width(), m_area.height(), kMaskNothing);
+    m_accTextKnown = false;
     return {};
 }
 
@@ -306,8 +307,10 @@ int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
             }
         }
     }
-    if (mode == AnalysisMode::Full)
+    if (mode == AnalysisMode::Full) {
         m_accMask = m_mask;
+        m_accTextKnown = false;
+    }
     return count + 1;
 }
 
@@ -395,18 +398,26 @@ template <class Rule>
 void FrameAnalysis::applyToInside(Rule rule)
 {
     // Each pixel's new code from the mask as it stood before the rule, so that a change never feeds the
-    // next pixel's decision. The outermost rows and columns stay as they are.
-    m_scratch = m_mask;
+    // next pixel's decision: a row is rewritten in place from a copy of it, the row above from its copy
+    // when it was rewritten. The outermost rows and columns stay as they are.
     const int w = m_mask.width;
+    m_rowBefore.resize(size_t(w));
+    m_rowAboveBefore.resize(size_t(w));
+    bool aboveRewritten = false;
     for (int y = 1; y < m_mask.height - 1; ++y) {
-        if (!m_rowsToClean[size_t(y)])
+        if (!m_rowsToClean[size_t(y)]) {
+            aboveRewritten = false;
             continue;
-        const Around a{m_mask.row(y - 1), m_mask.row(y), m_mask.row(y + 1)};
-        uint8_t *out = m_scratch.row(y);
+        }
+        uint8_t *row = m_mask.row(y);
+        std::copy_n(row, w, m_rowBefore.data());
+        const Around a{aboveRewritten ? m_rowAboveBefore.data() : m_mask.row(y - 1), m_rowBefore.data(),
+                       m_mask.row(y + 1)};
         for (int x = 1; x < w - 1; ++x)
-            out[x] = rule(a, x, y);
+            row[x] = rule(a, x, y);
+        std::swap(m_rowBefore, m_rowAboveBefore);
+        aboveRewritten = true;
     }
-    std::swap(m_mask, m_scratch);
 }
 
 void FrameAnalysis::clean()
@@ -540,6 +551,7 @@ int FrameAnalysis::accumulateTextMask(BgrFrame &frame)
     m_shownMode = AnalysisMode::Accumulate;
     int count = 0;
     if (m_accMask.width == m_mask.width && m_accMask.height == m_mask.height) {
+        m_accTextKnown = false;
         for (size_t i = 0; i < m_accMask.bytes.size(); ++i) {
             if (m_accMask.bytes[i] != kMaskText)
                 continue;
@@ -558,17 +570,23 @@ int FrameAnalysis::compareTextMask(const BgrFrame &frame)
     int kept = 0;
     int lost = 0;
     if (areaFits(frame) && m_accMask.width == m_area.width() && m_accMask.height == m_area.height()) {
-        // Only the kept text is looked at: from one text pixel to the next.
-        for (int y = 0; y < m_accMask.height; ++y) {
-            const uint8_t *row = m_accMask.row(y);
-            const uint8_t *end = row + m_accMask.width;
-            for (const uint8_t *p = row; (p = static_cast<const uint8_t *>(std::memchr(p, kMaskText, size_t(end - p))));
-                 ++p) {
-                ++kept;
-                const uint8_t *px = frame.pixel(m_area.left + int(p - row), m_area.top + y);
-                if (!isTextColor(px) && !(options.fatten && isFattenColor(px)))
-                    ++lost;
+        // Only the kept text is looked at; where it lies is found once for the frames compared with it.
+        if (!m_accTextKnown) {
+            m_accText.clear();
+            for (int y = 0; y < m_accMask.height; ++y) {
+                const uint8_t *row = m_accMask.row(y);
+                const uint8_t *end = row + m_accMask.width;
+                for (const uint8_t *p = row;
+                     (p = static_cast<const uint8_t *>(std::memchr(p, kMaskText, size_t(end - p)))); ++p)
+                    m_accText.push_back({int(p - row), y});
             }
+            m_accTextKnown = true;
+        }
+        kept = int(m_accText.size());
+        for (const auto &[x, y] : m_accText) {
+            const uint8_t *px = frame.pixel(m_area.left + x, m_area.top + y);
+            if (!isTextColor(px) && !(options.fatten && isFattenColor(px)))
+                ++lost;
         }
     }
     return kept - lost + 1;
@@ -583,6 +601,7 @@ int FrameAnalysis::updateTextMask(BgrFrame &frame)
     m_shownMode = AnalysisMode::Accumulate;
     int count = 0;
     if (m_accMask.width == m_mask.width && m_accMask.height == m_mask.height) {
+        m_accTextKnown = false;
         for (size_t i = 0; i < m_mask.bytes.size(); ++i) {
             if (m_mask.bytes[i] == kMaskText) {
                 m_accMask.bytes[i] = kMaskText;

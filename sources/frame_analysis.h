@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace glyfex::sources {
@@ -136,9 +137,14 @@ private:
     FlagSums m_textSums;
     FlagSums m_outlineSums;
     picture::CodeImage m_mask;
-    picture::CodeImage m_scratch; // the next mask while a clean-up rule reads the current one
+    // While a clean-up rule rewrites the mask: the row it rewrites and the row above, as they were.
+    std::vector<uint8_t> m_rowBefore;
+    std::vector<uint8_t> m_rowAboveBefore;
     std::vector<uint8_t> m_rowsToClean; // per mask row: it or a row beside it has text within reach
     picture::CodeImage m_accMask;
+    // Where accMask's text lies, (x, y) pixel by pixel, while m_accTextKnown.
+    std::vector<std::pair<int, int>> m_accText;
+    bool m_accTextKnown = false;
     int m_textCount = 1;
     AnalysisMode m_shownMode = AnalysisMode::Full;
 };

@@ -276,7 +276,11 @@ TEST(FrameAnalysisFollow, AccumulateCompareUpdateAndANewAreaStartsAgain)
     paint(pale, {10, 10, 29, 19}, {200, 200, 200}); // fatten-coloured only
 
     FrameAnalysis a = analysisOf(first, 10);
+    // Each change of the kept mask is what the next comparison compares with.
+    EXPECT_EQ(a.analyzeFrame(shifted, AnalysisMode::Full), 201);
+    EXPECT_EQ(a.analyzeFrame(shifted, AnalysisMode::Compare), 201);
     EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Full), 201);
+    EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Compare), 201);
     EXPECT_EQ(a.analyzeFrame(shifted, AnalysisMode::Accumulate), 101);
     EXPECT_EQ(a.shownMode(), AnalysisMode::Accumulate);
     EXPECT_EQ(countOf(a.accMask(), kMaskText), 100);
@@ -296,9 +300,11 @@ TEST(FrameAnalysisFollow, AccumulateCompareUpdateAndANewAreaStartsAgain)
     EXPECT_EQ(countOf(a.accMask(), kMaskText), 100);
     EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Update), 201);
     EXPECT_EQ(countOf(a.accMask(), kMaskText), 200);
+    EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Compare), 201);
 
     ASSERT_TRUE(a.setArea({0, 0, 59, 29}, 80, 30).ok());
     EXPECT_EQ(countOf(a.accMask(), kMaskText), 0);
+    EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Compare), 1);
     EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Accumulate), 1);
     EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Compare), 1);
 }
