@@ -1,14 +1,18 @@
 // Video benchmark: the viewer's whole-file run (subtitle detection) over a video with burned-in subtitles,
 // next to `ffmpeg -i <video> -f null -` decoding the same file and to the player decoding its frames alone,
 // for two minutes of 1920 x 1080 x264 in MP4 and five minutes of 720 x 576 MPEG-2 in a program stream with
-// B-frames. Each case prints "video <case> ratio=<run's pace / the player's decode-only pace>" and
-// "video <case> ffmpeg_ratio=<run's pace / ffmpeg's>"; the last line is "video ratio=..." the lower
-// ffmpeg_ratio of the two: the run should keep at least half of ffmpeg's pace (0.5 or more) on each.
+// B-frames, each with the text over the picture and with the picture letterboxed and the text on the black
+// band below it. Each case prints "video <case> ratio=<run's pace / the player's decode-only pace>" and
+// "video <case> ffmpeg_ratio=<run's pace / ffmpeg's>"; the last line is "video ratio=..." the lowest
+// ffmpeg_ratio of them: the run should keep at least half of ffmpeg's pace (0.5 or more) on each. The
+// masks of every 50th frame are checked against the plain pixel-by-pixel analysis of the tests; a case
+// whose masks differ fails the benchmark.
 #include "bench/ratio_reporter.h"
 #include "sources/avi_player.h"
 #include "sources/frame_analysis.h"
 #include "sources/video_run.h"
 #include "support/burned_video.h"
+#include "support/reference_text_mask.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -96,6 +100,8 @@ Ratios runCase(const BenchCase &c)
     QDir().mkpath(dir);
     // Named after what it shows, so that a changed list of subtitles makes a new video.
     QByteArray content = QByteArray::number(video.frames) + QByteArray::number(video.width) + c.video.codec.join(QLatin1Char(' ')).toUtf8();
+    if (video.band > 0)
+        content += QStringLiteral("band%1/%2").arg(video.band).arg(video.bandColour, 6, 16, QLatin1Char('0')).toUtf8();
     for (const test::BurnedSubtitle &s : video.subtitles)
         content += QStringLiteral("|%1|%2|%3").arg(s.startMs).arg(s.endMs).arg(s.text).toUtf8();
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().left(12));
@@ -172,12 +178,14 @@ Ratios runCase(const BenchCase &c)
     // Taking turns, so that a busy moment of the machine does not fall on one side only; the fastest
     // round of each counts.
     benchmark::ClearRegisteredBenchmarks();
-    for (int round = 0; round < 2; ++round) {
-        benchmark::RegisterBenchmark((std::string(c.name) + "/decode_only").c_str(), decodeOnly)
+    for (int round = 0; round < 3; ++round) {
+        // Each round under its own name: the reporter keeps one time per name.
+        const std::string suffix = "/round" + std::to_string(round + 1);
+        benchmark::RegisterBenchmark((std::string(c.name) + "/decode_only" + suffix).c_str(), decodeOnly)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-        benchmark::RegisterBenchmark((std::string(c.name) + "/detection").c_str(), detection)
+        benchmark::RegisterBenchmark((std::string(c.name) + "/detection" + suffix).c_str(), detection)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-        benchmark::RegisterBenchmark((std::string(c.name) + "/ffmpeg_null").c_str(), ffmpegNull)
+        benchmark::RegisterBenchmark((std::string(c.name) + "/ffmpeg_null" + suffix).c_str(), ffmpegNull)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
     }
     bench::RatioReporter reporter;
@@ -194,7 +202,28 @@ Ratios runCase(const BenchCase &c)
         std::fprintf(stderr, "video_bench: a benchmark of %s did not run\n", c.name);
         return {};
     }
+    // The masks of every 50th frame against the plain analysis that searches pixel by pixel.
+    int compared = 0;
+    int equal = 0;
+    sources::BgrFrame frame;
+    for (int pos = 0; pos < frames; pos += 50) {
+        player.setPosition(pos);
+        if (!player.drawFrame(frame).ok())
+            continue;
+        sources::FrameAnalysis analysis;
+        prepareAnalysis(analysis, player);
+        sources::BgrFrame referenceFrame = frame;
+        const test::ReferenceMask reference = test::referenceTextMask(referenceFrame, analysis);
+        const int count = analysis.analyzeFrame(frame, sources::AnalysisMode::Full);
+        ++compared;
+        equal += count == reference.count && analysis.mask() == reference.mask;
+    }
     std::printf("%s: frames=%d subtitles=%zu\n", c.name, frames, video.subtitles.size());
+    std::printf("%s: masks as the pixel-by-pixel analysis's on %d of %d frames\n", c.name, equal, compared);
+    if (equal != compared) {
+        std::fprintf(stderr, "video_bench: the masks of %s differ from the pixel-by-pixel analysis's\n", c.name);
+        return {};
+    }
     std::printf("%s: decode-only %.1f frames/s, detection %.1f frames/s\n", c.name, frames / (decode / 1000.0),
                 frames / (detect / 1000.0));
     std::printf("%s: ffmpeg -f null %.1f frames/s\n", c.name, frames / (ffmpegTime / 1000.0));
@@ -218,9 +247,17 @@ int main(int argc, char **argv)
                  QStringLiteral("-maxrate"), QStringLiteral("9M"), QStringLiteral("-bufsize"), QStringLiteral("1835k"),
                  QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("15"),
                  QStringLiteral("-an"), QStringLiteral("-f"), QStringLiteral("vob")};
+    // The common film layout: the picture letterboxed between black bands, the text on the lower one.
+    const auto letterboxed = [](test::BurnedVideo video, int band) {
+        video.band = band;
+        video.bandColour = 0x000000;
+        return video;
+    };
     const BenchCase cases[] = {
         {"hd_x264", benchVideo(1920, 1080, 120), ".mp4"},
         {"dvd_mpeg2", dvd, ".mpg"},
+        {"hd_x264_band", letterboxed(benchVideo(1920, 1080, 120), 140), ".mp4"},
+        {"dvd_mpeg2_band", letterboxed(dvd, 96), ".mpg"},
     };
     double slowest = 0;
     for (const BenchCase &c : cases) {

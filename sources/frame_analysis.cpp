@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace glyfex::sources {
 
@@ -51,24 +52,32 @@ void openAreasOnRow(CodeImage &mask, int y)
     }
 }
 
-bool hasSideNeighbour(const CodeImage &mask, int x, int y, uint8_t code)
-{
-    return mask.at(x - 1, y) == code || mask.at(x + 1, y) == code || mask.at(x, y - 1) == code
-        || mask.at(x, y + 1) == code;
-}
-
-// One clean-up rule over the mask: each pixel's new code from the mask as it stood before the rule, so a
-// change never feeds the next pixel's decision. The outermost rows and columns stay as they are.
-template <class Rule>
-CodeImage applyToInside(const CodeImage &mask, Rule rule)
-{
-    CodeImage next = mask;
-    for (int y = 1; y < mask.height - 1; ++y) {
-        for (int x = 1; x < mask.width - 1; ++x)
-            next.at(x, y) = rule(mask, x, y, mask.at(x, y));
+// The four pixels beside x on its row and the rows above and below it.
+struct Around {
+    const uint8_t *up;
+    const uint8_t *row;
+    const uint8_t *down;
+    bool besideIs(int x, uint8_t code) const
+    {
+        return row[x - 1] == code || row[x + 1] == code || up[x] == code || down[x] == code;
     }
-    return next;
-}
+};
+
+// Per channel value, the classes whose range holds it in that channel.
+struct ChannelClasses {
+    uint8_t blue[256];
+    uint8_t green[256];
+    uint8_t red[256];
+
+    void add(const ColourRange &range, uint8_t bit)
+    {
+        for (int v = 0; v < 256; ++v) {
+            blue[v] |= v >= range.min.blue && v <= range.max.blue ? bit : 0;
+            green[v] |= v >= range.min.green && v <= range.max.green ? bit : 0;
+            red[v] |= v >= range.min.red && v <= range.max.red ? bit : 0;
+        }
+    }
+};
 
 // Round half to even, as the line height's scale is rounded.
 int roundHalfEven(double v)
@@ -163,6 +172,7 @@ core::Result<void> FrameAnalysis::setArea(const Rect &area, int frameWidth, int 
     // What was followed in the old area says nothing about the new one.
     m_mask.reset(m_area.width(), m_area.height(), kMaskUnexamined);
     m_accMask.reset(m_area.width(), m_area.height(), kMaskNothing);
+    m_accTextKnown = false;
     return {};
 }
 
@@ -229,6 +239,28 @@ void FrameAnalysis::paintLineBands(BgrFrame &frame) const
     band(last + 1, h - 2);
 }
 
+int FrameAnalysis::classify(const BgrFrame &frame)
+{
+    ChannelClasses channels{};
+    channels.add(textRange, kTextBit);
+    channels.add(outlineRange, kOutlineBit);
+    channels.add(fattenRange, kFattenBit);
+    const int w = m_mask.width;
+    const int h = m_mask.height;
+    m_classes.resize(size_t(w) * size_t(h));
+    int count = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *px = frame.pixel(m_area.left, m_area.top + y);
+        uint8_t *out = m_classes.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x, px += 3) {
+            const uint8_t c = channels.blue[px[0]] & channels.green[px[1]] & channels.red[px[2]];
+            out[x] = c;
+            count += c & kTextBit;
+        }
+    }
+    return count;
+}
+
 int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
 {
     m_shownMode = AnalysisMode::Full;
@@ -241,31 +273,11 @@ int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
     if (areaFits(frame)) {
         const int w = m_mask.width;
         const int h = m_mask.height;
-        const int m = options.exploreWidth();
         if (options.drawLines)
             paintLineBands(frame);
-        for (Plane *p : {&m_text, &m_fatten, &m_outline}) {
-            p->margin = m;
-            p->stride = w + 2 * m;
-            p->flags.assign(size_t(p->stride) * size_t(h + 2 * m), 0);
-        }
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const bool text = isTextColor(frame.pixel(m_area.left + x, m_area.top + y));
-                m_text.at(x, y) = text;
-                count += text;
-            }
-        }
+        count = classify(frame);
         if (count > options.minPixels) {
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                    const uint8_t *px = frame.pixel(m_area.left + x, m_area.top + y);
-                    m_fatten.at(x, y) = isFattenColor(px);
-                    m_outline.at(x, y) = isOutlineColor(px);
-                }
-            }
-            decide();
-            count = countCode(m_mask, kMaskText);
+            count = decide();
             if (count > options.minPixels) {
                 clean();
                 if (options.fillOpen) {
@@ -295,89 +307,137 @@ int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
             }
         }
     }
-    if (mode == AnalysisMode::Full)
+    if (mode == AnalysisMode::Full) {
         m_accMask = m_mask;
+        m_accTextKnown = false;
+    }
     return count + 1;
 }
 
-void FrameAnalysis::decide()
+// Each pixel looks for text and outline around it. The searches are counts over rectangles of the
+// classification, so a pixel costs the same however wide the search and wherever the text lies; a row
+// with no text within reach is settled whole, as the band around the text of a film is. Returns the
+// number of text pixels.
+int FrameAnalysis::decide()
 {
     const int w = m_mask.width;
     const int h = m_mask.height;
     const int m = options.exploreWidth();
     const int tw = options.textLineWidth;
     const bool useOutline = options.useOutline;
-    enum { Up, UpRight, Right, DownRight, Down, DownLeft, Left, UpLeft };
-    // Is there a flag in plane p along direction (dx, dy) within distance reach (a quadrant for diagonals)?
-    const auto along = [](const Plane &p, int x, int y, int dx, int dy, int reach) {
-        if (dx == 0 || dy == 0) {
-            for (int d = 1; d <= reach; ++d) {
-                if (p.at(x + dx * d, y + dy * d))
-                    return true;
-            }
-            return false;
-        }
-        for (int d = 1; d <= reach; ++d) {
-            for (int e = 1; e <= reach; ++e) {
-                if (p.at(x + dx * e, y + dy * d))
-                    return true;
-            }
-        }
-        return false;
-    };
-    static constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static constexpr int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    m_textSums.build(m_classes.data(), kTextBit, w, h, m);
+    if (useOutline)
+        m_outlineSums.build(m_classes.data(), kOutlineBit, w, h, m);
+    const FlagSums &text = m_textSums;
+    const FlagSums &outline = m_outlineSums;
+    // Text within the stroke's reach: the square of tw around the pixel, the pixel itself included.
+    const FlagSums::Box stroke = text.box(-tw, -tw, tw, tw);
+    enum { Up, UpRight, Right, DownRight, Down, DownLeft, Left, UpLeft, Directions };
+    FlagSums::Box toward[Directions];
+    FlagSums::Box around;
+    if (useOutline) {
+        // Outline within m in each direction: a line straight up, down, left or right, a square between.
+        toward[Up] = outline.box(0, -m, 0, -1);
+        toward[UpRight] = outline.box(1, -m, m, -1);
+        toward[Right] = outline.box(1, 0, m, 0);
+        toward[DownRight] = outline.box(1, 1, m, m);
+        toward[Down] = outline.box(0, 1, 0, m);
+        toward[DownLeft] = outline.box(-m, 1, -1, m);
+        toward[Left] = outline.box(-m, 0, -1, 0);
+        toward[UpLeft] = outline.box(-m, -m, -1, -1);
+        around = outline.box(-m, -m, m, m);
+    }
+    int count = 0;
+    m_rowsToClean.assign(size_t(h), 0);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const bool text = m_text.at(x, y);
-            const bool outline = m_outline.at(x, y);
-            uint8_t code = kMaskNothing;
-            if (text && !useOutline) {
-                code = kMaskText;
-            } else if (text || outline) {
-                bool o[8];
-                bool anyO = false;
-                for (int k = 0; k < 8; ++k) {
-                    if (useOutline)
-                        o[k] = along(m_outline, x, y, kDx[k], kDy[k], m);
-                    else
-                        o[k] = (k == Up || k == Down) ? false : along(m_text, x, y, kDx[k], kDy[k], m);
-                    anyO = anyO || o[k];
-                }
-                const bool surrounded = (o[Left] && o[Right]) || (o[Up] && o[Down])
-                    || (o[UpLeft] && o[DownRight] && (o[DownLeft] || o[UpRight]))
-                    || (o[DownLeft] && o[UpRight] && (o[UpLeft] || o[DownRight]));
-                if (text && surrounded) {
-                    code = kMaskText;
-                } else if (outline && (!useOutline || anyO)) {
-                    bool anyT = false;
-                    for (int k = 0; k < 8 && !anyT; ++k)
-                        anyT = along(m_text, x, y, kDx[k], kDy[k], tw);
-                    if (anyT)
-                        code = kMaskBorder;
-                }
-            }
-            m_mask.at(x, y) = code;
+        uint8_t *out = m_mask.row(y);
+        // Neither text nor a border without text within reach.
+        if (text.countRows(y, -tw, tw) == 0) {
+            std::fill(out, out + w, uint8_t(kMaskNothing));
+            continue;
         }
+        // The clean-up rules change nothing more than a row away from text and borders.
+        for (int r = std::max(y - 1, 0); r <= std::min(y + 1, h - 1); ++r)
+            m_rowsToClean[size_t(r)] = 1;
+        const uint8_t *classes = m_classes.data() + size_t(y) * size_t(w);
+        std::ptrdiff_t at = text.at(0, y);
+        for (int x = 0; x < w; ++x, ++at) {
+            const uint8_t c = classes[x];
+            uint8_t code = kMaskNothing;
+            if (c & kTextBit) {
+                if (!useOutline) {
+                    code = kMaskText;
+                } else {
+                    bool o[Directions];
+                    for (int k = 0; k < Directions; ++k)
+                        o[k] = outline.count(at, toward[k]) > 0;
+                    const bool surrounded = (o[Left] && o[Right]) || (o[Up] && o[Down])
+                        || (o[UpLeft] && o[DownRight] && (o[DownLeft] || o[UpRight]))
+                        || (o[DownLeft] && o[UpRight] && (o[UpLeft] || o[DownRight]));
+                    if (surrounded) {
+                        code = kMaskText;
+                    } else if ((c & kOutlineBit) && outline.count(at, around) > 1 && text.count(at, stroke) > 1) {
+                        // Outline-coloured too: a border when more outline and other text lie around it
+                        // (the pixel itself counts once in each).
+                        code = kMaskBorder;
+                    }
+                }
+            } else if ((c & kOutlineBit) && text.count(at, stroke) > 0
+                       && (!useOutline || outline.count(at, around) > 1)) {
+                // Outline beside text: a border, confirmed by more outline around it when that is asked.
+                code = kMaskBorder;
+            }
+            out[x] = code;
+            count += code == kMaskText;
+        }
+    }
+    return count;
+}
+
+template <class Rule>
+void FrameAnalysis::applyToInside(Rule rule)
+{
+    // Each pixel's new code from the mask as it stood before the rule, so that a change never feeds the
+    // next pixel's decision: a row is rewritten in place from a copy of it, the row above from its copy
+    // when it was rewritten. The outermost rows and columns stay as they are.
+    const int w = m_mask.width;
+    m_rowBefore.resize(size_t(w));
+    m_rowAboveBefore.resize(size_t(w));
+    bool aboveRewritten = false;
+    for (int y = 1; y < m_mask.height - 1; ++y) {
+        if (!m_rowsToClean[size_t(y)]) {
+            aboveRewritten = false;
+            continue;
+        }
+        uint8_t *row = m_mask.row(y);
+        std::copy_n(row, w, m_rowBefore.data());
+        const Around a{aboveRewritten ? m_rowAboveBefore.data() : m_mask.row(y - 1), m_rowBefore.data(),
+                       m_mask.row(y + 1)};
+        for (int x = 1; x < w - 1; ++x)
+            row[x] = rule(a, x, y);
+        std::swap(m_rowBefore, m_rowAboveBefore);
+        aboveRewritten = true;
     }
 }
 
 void FrameAnalysis::clean()
 {
     // A text or border pixel with none of its kind beside it is a speck.
-    m_mask = applyToInside(m_mask, [](const CodeImage &mask, int x, int y, uint8_t v) {
-        return (v == kMaskText || v == kMaskBorder) && !hasSideNeighbour(mask, x, y, v) ? uint8_t(kMaskNothing) : v;
+    applyToInside([](const Around &a, int x, int) {
+        const uint8_t v = a.row[x];
+        return (v == kMaskText || v == kMaskBorder) && !a.besideIs(x, v) ? uint8_t(kMaskNothing) : v;
     });
     if (!options.useOutline)
         return;
     // A gap between two border pixels on opposite or adjacent sides closes.
-    m_mask = applyToInside(m_mask, [](const CodeImage &mask, int x, int y, uint8_t v) {
+    applyToInside([](const Around &a, int x, int) {
+        const uint8_t v = a.row[x];
         if (v == kMaskText || v == kMaskBorder)
             return v;
-        const bool l = mask.at(x - 1, y) == kMaskBorder;
-        const bool r = mask.at(x + 1, y) == kMaskBorder;
-        const bool u = mask.at(x, y - 1) == kMaskBorder;
-        const bool d = mask.at(x, y + 1) == kMaskBorder;
+        const bool l = a.row[x - 1] == kMaskBorder;
+        const bool r = a.row[x + 1] == kMaskBorder;
+        const bool u = a.up[x] == kMaskBorder;
+        const bool d = a.down[x] == kMaskBorder;
         return (l && r) || (u && d) || (u && r) || (u && l) || (d && r) || (d && l) ? uint8_t(kMaskBorder) : v;
     });
 }
@@ -415,10 +475,14 @@ void FrameAnalysis::fillLargeAreas()
 
 void FrameAnalysis::fattenText()
 {
-    m_mask = applyToInside(m_mask, [this](const CodeImage &mask, int x, int y, uint8_t v) {
-        if (v == kMaskText || !m_fatten.at(x, y) || (options.useOutline && v == kMaskBorder))
+    const int w = m_mask.width;
+    const bool useOutline = options.useOutline;
+    applyToInside([&](const Around &a, int x, int y) {
+        const uint8_t v = a.row[x];
+        if (v == kMaskText || !(m_classes[size_t(y) * size_t(w) + size_t(x)] & kFattenBit)
+            || (useOutline && v == kMaskBorder))
             return v;
-        return hasSideNeighbour(mask, x, y, kMaskText) ? uint8_t(kMaskText) : v;
+        return a.besideIs(x, kMaskText) ? uint8_t(kMaskText) : v;
     });
 }
 
@@ -487,6 +551,7 @@ int FrameAnalysis::accumulateTextMask(BgrFrame &frame)
     m_shownMode = AnalysisMode::Accumulate;
     int count = 0;
     if (m_accMask.width == m_mask.width && m_accMask.height == m_mask.height) {
+        m_accTextKnown = false;
         for (size_t i = 0; i < m_accMask.bytes.size(); ++i) {
             if (m_accMask.bytes[i] != kMaskText)
                 continue;
@@ -505,15 +570,23 @@ int FrameAnalysis::compareTextMask(const BgrFrame &frame)
     int kept = 0;
     int lost = 0;
     if (areaFits(frame) && m_accMask.width == m_area.width() && m_accMask.height == m_area.height()) {
-        for (int y = 0; y < m_accMask.height; ++y) {
-            for (int x = 0; x < m_accMask.width; ++x) {
-                if (m_accMask.at(x, y) != kMaskText)
-                    continue;
-                ++kept;
-                const uint8_t *px = frame.pixel(m_area.left + x, m_area.top + y);
-                if (!isTextColor(px) && !(options.fatten && isFattenColor(px)))
-                    ++lost;
+        // Only the kept text is looked at; where it lies is found once for the frames compared with it.
+        if (!m_accTextKnown) {
+            m_accText.clear();
+            for (int y = 0; y < m_accMask.height; ++y) {
+                const uint8_t *row = m_accMask.row(y);
+                const uint8_t *end = row + m_accMask.width;
+                for (const uint8_t *p = row;
+                     (p = static_cast<const uint8_t *>(std::memchr(p, kMaskText, size_t(end - p)))); ++p)
+                    m_accText.push_back({int(p - row), y});
             }
+            m_accTextKnown = true;
+        }
+        kept = int(m_accText.size());
+        for (const auto &[x, y] : m_accText) {
+            const uint8_t *px = frame.pixel(m_area.left + x, m_area.top + y);
+            if (!isTextColor(px) && !(options.fatten && isFattenColor(px)))
+                ++lost;
         }
     }
     return kept - lost + 1;
@@ -528,6 +601,7 @@ int FrameAnalysis::updateTextMask(BgrFrame &frame)
     m_shownMode = AnalysisMode::Accumulate;
     int count = 0;
     if (m_accMask.width == m_mask.width && m_accMask.height == m_mask.height) {
+        m_accTextKnown = false;
         for (size_t i = 0; i < m_mask.bytes.size(); ++i) {
             if (m_mask.bytes[i] == kMaskText) {
                 m_accMask.bytes[i] = kMaskText;

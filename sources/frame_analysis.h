@@ -5,9 +5,11 @@
 #include "picture/code_image.h"
 #include "picture/rect.h"
 #include "sources/avi_player.h"
+#include "sources/flag_sums.h"
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace glyfex::sources {
@@ -114,30 +116,35 @@ public:
     void fillSides(picture::CodeImage &mask) const;
 
 private:
-    // Classification with a margin on every side, so that the neighbourhood search needs no bounds tests.
-    struct Plane {
-        int stride = 0;
-        int margin = 0;
-        std::vector<uint8_t> flags;
-        uint8_t at(int x, int y) const { return flags[size_t(y + margin) * size_t(stride) + size_t(x + margin)]; }
-        uint8_t &at(int x, int y) { return flags[size_t(y + margin) * size_t(stride) + size_t(x + margin)]; }
-    };
+    // The colour classes of a pixel, as bits of one byte per area pixel.
+    enum ClassBit : uint8_t { kTextBit = 1, kOutlineBit = 2, kFattenBit = 4 };
 
     bool areaFits(const BgrFrame &frame) const;
     int buildMask(BgrFrame &frame, AnalysisMode mode);
     void paintLineBands(BgrFrame &frame) const;
-    void decide();
+    int classify(const BgrFrame &frame);
+    int decide();
     void clean();
     void fillLargeAreas();
     void fattenText();
+    template <class Rule>
+    void applyToInside(Rule rule);
 
     picture::Rect m_area;
     bool m_hasArea = false;
-    Plane m_text;
-    Plane m_fatten;
-    Plane m_outline;
+    // The classes of the area's pixels, rows one after the other, and per class counts over rectangles.
+    std::vector<uint8_t> m_classes;
+    FlagSums m_textSums;
+    FlagSums m_outlineSums;
     picture::CodeImage m_mask;
+    // While a clean-up rule rewrites the mask: the row it rewrites and the row above, as they were.
+    std::vector<uint8_t> m_rowBefore;
+    std::vector<uint8_t> m_rowAboveBefore;
+    std::vector<uint8_t> m_rowsToClean; // per mask row: it or a row beside it has text within reach
     picture::CodeImage m_accMask;
+    // Where accMask's text lies, (x, y) pixel by pixel, while m_accTextKnown.
+    std::vector<std::pair<int, int>> m_accText;
+    bool m_accTextKnown = false;
     int m_textCount = 1;
     AnalysisMode m_shownMode = AnalysisMode::Full;
 };

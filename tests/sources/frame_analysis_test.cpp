@@ -2,6 +2,10 @@
 // accumulated mask across frames, the crop, and areas of any size, also on real frames of a video.
 #include "sources/frame_analysis.h"
 
+#include "sources/video_run.h"
+
+#include "support/burned_video.h"
+#include "support/reference_text_mask.h"
 #include "support/test_video.h"
 
 #include <QTemporaryDir>
@@ -9,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <random>
+#include <string>
 
 namespace glyfex::sources {
 namespace {
@@ -269,7 +276,11 @@ TEST(FrameAnalysisFollow, AccumulateCompareUpdateAndANewAreaStartsAgain)
     paint(pale, {10, 10, 29, 19}, {200, 200, 200}); // fatten-coloured only
 
     FrameAnalysis a = analysisOf(first, 10);
+    // Each change of the kept mask is what the next comparison compares with.
+    EXPECT_EQ(a.analyzeFrame(shifted, AnalysisMode::Full), 201);
+    EXPECT_EQ(a.analyzeFrame(shifted, AnalysisMode::Compare), 201);
     EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Full), 201);
+    EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Compare), 201);
     EXPECT_EQ(a.analyzeFrame(shifted, AnalysisMode::Accumulate), 101);
     EXPECT_EQ(a.shownMode(), AnalysisMode::Accumulate);
     EXPECT_EQ(countOf(a.accMask(), kMaskText), 100);
@@ -289,9 +300,11 @@ TEST(FrameAnalysisFollow, AccumulateCompareUpdateAndANewAreaStartsAgain)
     EXPECT_EQ(countOf(a.accMask(), kMaskText), 100);
     EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Update), 201);
     EXPECT_EQ(countOf(a.accMask(), kMaskText), 200);
+    EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Compare), 201);
 
     ASSERT_TRUE(a.setArea({0, 0, 59, 29}, 80, 30).ok());
     EXPECT_EQ(countOf(a.accMask(), kMaskText), 0);
+    EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Compare), 1);
     EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Accumulate), 1);
     EXPECT_EQ(a.analyzeFrame(first, AnalysisMode::Compare), 1);
 }
@@ -376,6 +389,217 @@ TEST(FrameAnalysisVideo, FindsTheTextFfmpegDrewOnAnHdFrame)
     EXPECT_GE(area.top + box->top, player.height() - 150 - 5);
     EXPECT_LT(box->width(), 600);
     EXPECT_EQ(a.analyzeFrame(frame, AnalysisMode::Compare), count);
+}
+
+
+// The fast analysis against the plain one that searches pixel by pixel (support/reference_text_mask): the
+// same mask, count and painted frame under each set of options, on the bench's material and on frames of
+// random specks and strokes.
+
+// The first pixel where two masks differ, and how many do.
+std::string differences(const CodeImage &got, const CodeImage &want)
+{
+    if (got.width != want.width || got.height != want.height)
+        return "sizes differ";
+    int n = 0;
+    std::string first;
+    for (int y = 0; y < got.height; ++y) {
+        for (int x = 0; x < got.width; ++x) {
+            if (got.at(x, y) == want.at(x, y))
+                continue;
+            if (n++ == 0) {
+                first = "first at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got.at(x, y))
+                    + " instead of " + std::to_string(want.at(x, y));
+            }
+        }
+    }
+    return n == 0 ? std::string() : std::to_string(n) + " pixels differ, " + first;
+}
+
+// Each set of options, for an area of the given height, after white text within 50, fatten 10 and black
+// outline within 100.
+using Tune = std::function<void(FrameAnalysis &, int)>;
+const std::vector<std::pair<const char *, Tune>> &optionSets()
+{
+    static const std::vector<std::pair<const char *, Tune>> sets{
+        {"defaults", [](FrameAnalysis &, int) {}},
+        {"outline, strokes 2 and 6", [](FrameAnalysis &a, int) {
+             a.options.useOutline = true;
+             a.options.textLineWidth = 2;
+             a.options.outlineWidth = 6;
+         }},
+        {"outline, fatten, large, not open", [](FrameAnalysis &a, int) {
+             a.options.useOutline = true;
+             a.options.fatten = true;
+             a.options.fillLarge = true;
+             a.options.fillOpen = false;
+         }},
+        {"wide strokes, fatten, large", [](FrameAnalysis &a, int) {
+             a.options.textLineWidth = 4;
+             a.options.outlineWidth = 3;
+             a.options.fatten = true;
+             a.options.fillLarge = true;
+         }},
+        {"line layout", [](FrameAnalysis &a, int height) {
+             a.options.useOutline = true;
+             a.options.textLineWidth = 3;
+             a.options.outlineWidth = 2;
+             a.options.drawLines = true;
+             a.options.fillSides = true;
+             a.options.lineHeight = 44;
+             a.options.topOffset = height * 4 / 10; // the first line holds the text's top
+         }},
+        {"widest search", [](FrameAnalysis &a, int) {
+             a.options.useOutline = true;
+             a.options.textLineWidth = 10;
+             a.options.outlineWidth = 10;
+         }},
+        {"outline colours take in the text's edges", [](FrameAnalysis &a, int) {
+             a.outlineRange = rangeAround({200, 200, 200}, {20, 20, 20});
+             a.options.useOutline = true;
+             a.options.textLineWidth = 2;
+         }},
+        {"outline colours take in the text's edges, no outline needed", [](FrameAnalysis &a, int) {
+             a.outlineRange = rangeAround({200, 200, 200}, {20, 20, 20});
+             a.options.fatten = true;
+         }},
+        {"many pixels needed", [](FrameAnalysis &a, int) { a.options.minPixels = 4000; }},
+    };
+    return sets;
+}
+
+// Analyses frame in area under every set of options and expects the reference's results; the masks of
+// the default options.
+CodeImage expectLikeReference(const BgrFrame &frame, const Rect &area, int minPixels = 100)
+{
+    CodeImage defaults;
+    for (const auto &[name, tune] : optionSets()) {
+        SCOPED_TRACE(name);
+        FrameAnalysis a;
+        a.textRange = rangeAround(kWhite, {50, 50, 50});
+        a.fattenRange = fattenRangeOf(a.textRange, {10, 10, 10});
+        a.outlineRange = rangeAround(kBlack, {100, 100, 100});
+        a.options.minPixels = minPixels;
+        tune(a, area.height());
+        EXPECT_TRUE(a.setArea(area, frame.width, frame.height).ok());
+        BgrFrame referenceFrame = frame;
+        const test::ReferenceMask want = test::referenceTextMask(referenceFrame, a);
+        BgrFrame analysed = frame;
+        EXPECT_EQ(a.analyzeFrame(analysed, AnalysisMode::Full), want.count);
+        EXPECT_EQ(differences(a.mask(), want.mask), "");
+        EXPECT_TRUE(analysed == referenceFrame) << "the bands were painted otherwise";
+        if (defaults.empty())
+            defaults = want.mask;
+    }
+    return defaults;
+}
+
+// The bench's material as the run reads it: a frame without text and one with it, x264 in MP4,
+// letterboxed between black or dark grey bands or over the picture, SD and HD.
+struct LetterboxCase {
+    const char *name;
+    int width;
+    int height;
+    int band;
+    uint32_t bandColour;
+    int textBottom = -1; // rows below the text; -1 as the bench draws it
+    int fontPixels = 0;
+    const char *text = "Subtitle number 1 of the film";
+    bool wholeFrame = false; // the area is the whole frame rather than the viewer's bottom fifth
+};
+
+void PrintTo(const LetterboxCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FrameAnalysisLikeReference : public testing::TestWithParam<LetterboxCase> {};
+
+TEST_P(FrameAnalysisLikeReference, GivesTheSameMasks)
+{
+    const LetterboxCase &c = GetParam();
+    test::BurnedVideo video;
+    video.kind = test::BurnKind::Lossy;
+    video.width = c.width;
+    video.height = c.height;
+    video.frames = 2;
+    video.band = c.band;
+    video.bandColour = c.bandColour;
+    video.textBottom = c.textBottom;
+    video.fontPixels = c.fontPixels;
+    video.subtitles = {{20, 2000, QString::fromLatin1(c.text)}}; // from the second frame on
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letterbox.mp4"));
+    const QString error = test::makeBurnedVideo(path, video);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    AviPlayer player;
+    ASSERT_TRUE(player.setFileName(path).ok());
+    ASSERT_EQ(player.frameCount(), 2);
+    for (int pos = 0; pos < 2; ++pos) {
+        SCOPED_TRACE("frame " + std::to_string(pos));
+        player.setPosition(pos);
+        BgrFrame frame;
+        ASSERT_TRUE(player.drawFrame(frame).ok());
+        const Rect area = c.wholeFrame ? Rect{0, 0, frame.width - 1, frame.height - 1}
+                                       : defaultVideoArea(frame.width, frame.height);
+        const CodeImage mask = expectLikeReference(frame, area);
+        if (pos == 1) {
+            EXPECT_GT(countOf(mask, kMaskText) + countOf(mask, kMaskOpen), 500)
+                << "no text was found: the case tests nothing";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letterboxed, FrameAnalysisLikeReference,
+    testing::Values(LetterboxCase{"sd_black_band", 720, 576, 96, 0x000000},
+                    LetterboxCase{"sd_dark_grey_band", 720, 576, 96, 0x404040},
+                    LetterboxCase{"sd_text_across_the_band_edge", 720, 576, 40, 0x000000},
+                    LetterboxCase{"sd_text_at_the_frame_edges", 720, 576, 96, 0x000000, 0, 44,
+                                  "Subtitle number 1 of the film runs off the frame", true},
+                    LetterboxCase{"hd_black_band", 1920, 1080, 140, 0x000000},
+                    LetterboxCase{"hd_dark_grey_band", 1920, 1080, 140, 0x303030},
+                    LetterboxCase{"hd_text_at_the_band_edge", 1920, 1080, 118, 0x000000},
+                    LetterboxCase{"sd_over_the_picture", 720, 576, 0, 0x000000},
+                    LetterboxCase{"hd_over_the_picture", 1920, 1080, 0, 0x000000}),
+    [](const testing::TestParamInfo<LetterboxCase> &info) { return std::string(info.param.name); });
+
+// Specks and short strokes of text, outline, pale and other colours strewn at random over a small frame:
+// lone pixels and pixels just within or beyond each search's reach, which real frames seldom show.
+TEST(FrameAnalysisLikeReferenceOnSpecks, GivesTheSameMasks)
+{
+    const Rgb colours[] = {kWhite, {215, 215, 215}, {200, 200, 200}, {185, 185, 185}, kBlack, kGrey, {40, 40, 40}};
+    std::mt19937 random(48);
+    for (int density = 1; density <= 9; density += 2) {
+        SCOPED_TRACE("density " + std::to_string(density));
+        BgrFrame f = makeFrame(90, 60, kGrey);
+        for (int n = 0; n < 90 * 60 * density / 20; ++n) {
+            const int x = int(random() % 90);
+            const int y = int(random() % 60);
+            const int length = int(random() % 6);
+            const bool across = random() % 2 == 0;
+            const Rect stroke = across ? Rect{x, y, std::min(x + length, 89), y} : Rect{x, y, x, std::min(y + length, 59)};
+            paint(f, stroke, colours[random() % std::size(colours)]);
+        }
+        expectLikeReference(f, {0, 0, 89, 59}, 10);
+        expectLikeReference(f, {7, 5, 80, 50}, 10);
+    }
+    // Rows of outline colours only and bare rows between rows of text: rows that the searches of text
+    // reach only from afar.
+    const Rgb outlines[] = {kBlack, {40, 40, 40}, {185, 185, 185}};
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE("rows apart " + std::to_string(trial));
+        BgrFrame f = makeFrame(90, 60, kGrey);
+        for (int y = 0; y < 60; ++y) {
+            const int kind = int(random() % 3); // bare, outline only, any colour
+            for (int n = 0; kind > 0 && n < 30; ++n) {
+                const int x = int(random() % 90);
+                const Rgb colour = kind == 1 ? outlines[random() % std::size(outlines)] : colours[random() % std::size(colours)];
+                paint(f, {x, y, std::min(x + int(random() % 4), 89), y}, colour);
+            }
+        }
+        expectLikeReference(f, {0, 0, 89, 59}, 10);
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace glyfex::test {
 
 namespace {
@@ -55,15 +57,24 @@ QString makeBurnedVideo(const QString &path, const BurnedVideo &video)
                       .arg(srtPath, fontSize);
         codec = {QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"), QStringLiteral("bgr0")};
     } else {
-        source = QStringLiteral("testsrc2=s=%1:r=%2").arg(size, rate);
+        const int band = std::clamp(video.band, 0, (video.height - 2) / 2);
+        const QString pictureSize = QStringLiteral("%1x%2").arg(video.width).arg(video.height - 2 * band);
+        source = QStringLiteral("testsrc2=s=%1:r=%2").arg(pictureSize, rate);
         QStringList draws;
+        if (band > 0) {
+            draws << QStringLiteral("pad=%1:%2:0:%3:color=0x%4")
+                         .arg(video.width)
+                         .arg(video.height)
+                         .arg(band)
+                         .arg(video.bandColour, 6, 16, QLatin1Char('0'));
+        }
         for (const BurnedSubtitle &s : video.subtitles) {
             draws << QStringLiteral("drawtext=fontfile=%1:text='%2':fontcolor=white:fontsize=%3:borderw=%4:"
                                     "bordercolor=black:x=(w-tw)/2:y=h-th-%5:enable='between(t,%6,%7)'")
                          .arg(kFont, s.text)
                          .arg(video.fontPixels > 0 ? video.fontPixels : video.height / 16)
                          .arg(std::max(2, video.height / 200))
-                         .arg(video.height / 18)
+                         .arg(video.textBottom >= 0 ? video.textBottom : video.height / 18)
                          .arg(s.startMs / 1000.0, 0, 'f', 3)
                          .arg(s.endMs / 1000.0, 0, 'f', 3);
         }

@@ -40,6 +40,13 @@ struct BurnedVideo {
     // "if(lt(N,100),N/25,4+(N-100)/12)" for 25 frames a second that slow to 12 after 4 s); the subtitles
     // are burned in by these times. Empty: the kind's one rate.
     QString frameTimes{};
+    // Lossy: the test picture letterboxed between bands of this many rows above and below it, in
+    // bandColour (0xRRGGBB); the text is drawn where it always is, on the lower band when that is tall
+    // enough. 0: the picture fills the frame.
+    int band = 0;
+    uint32_t bandColour = 0x000000;
+    // Lossy: rows between the text's bottom and the frame's; -1: an eighteenth of the frame's height.
+    int textBottom = -1;
 
     int rateNum() const { return kind == BurnKind::Lossless ? 25 : 30000; }
     int rateDen() const { return kind == BurnKind::Lossless ? 1 : 1001; }
