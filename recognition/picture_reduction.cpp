@@ -162,15 +162,20 @@ void keepVanishedMarks(const picture::CodeImage &image, InkCodes ink, int factor
     }
 }
 
-// A run of ink pixels on one row of the picture: columns x0..x1.
+// A run of ink pixels on one row of the picture: columns x0..x1. A link is one pixel of the smoothed
+// edge that joins the group's ink (x0 == x1); it holds no ink.
 struct InkRun {
     int y;
     int x0;
     int x1;
+    bool link = false;
 };
 
 // The groups of ink pixels touching each other (diagonally too), as runs: the runs of every row are
-// joined with those of the row above that they touch. The runs of group g are runs[start[g]] up to
+// joined with those of the row above that they touch. A pixel of the edge code that touches ink of two
+// groups joins them, and so do two edge pixels side by side that touch one group each: a hairline that
+// the text colour leaves out, drawn in the edge colour alone. Edge pixels further apart from the ink
+// join nothing: a gap between two letters is as wide. The runs of group g are runs[start[g]] up to
 // runs[start[g + 1]].
 struct InkGroups {
     std::vector<InkRun> runs;
@@ -186,7 +191,7 @@ int rootOf(std::vector<int> &parent, int k)
     return k;
 }
 
-InkGroups inkGroups(const picture::CodeImage &image, InkCodes ink)
+InkGroups inkGroups(const picture::CodeImage &image, InkCodes ink, uint8_t edge)
 {
     std::vector<InkRun> runs;
     std::vector<size_t> rowStart(size_t(image.height) + 1);
@@ -215,6 +220,69 @@ InkGroups inkGroups(const picture::CodeImage &image, InkCodes ink)
                 ++above;
             for (size_t a = above; a < rowStart[size_t(y)] && runs[a].x0 <= runs[k].x1 + 1; ++a)
                 parent[size_t(rootOf(parent, int(a)))] = rootOf(parent, int(k));
+        }
+    }
+    // Edge pixels that join groups, alone or two side by side (a hairline two pixels long): each
+    // becomes a run of its own, in the group it joined.
+    if (edge != 255 && !ink.isInk(edge)) {
+        // The ink runs each edge pixel touches, for the edge pixels that touch any: those of touching
+        // pixel t are near[nearStart[t]] up to near[nearStart[t + 1]].
+        std::vector<int> touchingAt(size_t(image.width) * size_t(image.height), -1);
+        std::vector<int> near;
+        std::vector<size_t> nearStart;
+        std::vector<std::pair<int, int>> where;
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t *p = image.row(y);
+            for (int x = 0; x < image.width; ++x) {
+                if (p[x] != edge)
+                    continue;
+                const size_t first = near.size();
+                for (int r = std::max(0, y - 1); r <= std::min(image.height - 1, y + 1); ++r) {
+                    const auto rowEnd = runs.begin() + std::ptrdiff_t(rowStart[size_t(r) + 1]);
+                    auto it = std::lower_bound(runs.begin() + std::ptrdiff_t(rowStart[size_t(r)]), rowEnd, x - 1,
+                                               [](const InkRun &run, int col) { return run.x1 < col; });
+                    for (; it != rowEnd && it->x0 <= x + 1; ++it)
+                        near.push_back(int(it - runs.begin()));
+                }
+                if (near.size() == first)
+                    continue;
+                touchingAt[size_t(y) * size_t(image.width) + size_t(x)] = int(nearStart.size());
+                nearStart.push_back(first);
+                where.emplace_back(x, y);
+            }
+        }
+        nearStart.push_back(near.size());
+        // Joins the groups of the runs that touching pixels a and b touch; whether any were apart.
+        const auto join = [&](size_t a, size_t b) {
+            bool joined = false;
+            const int root = rootOf(parent, near[nearStart[a]]);
+            for (size_t t : {a, b})
+                for (size_t k = nearStart[t]; k < nearStart[t + 1]; ++k)
+                    if (const int r = rootOf(parent, near[k]); r != root) {
+                        parent[size_t(r)] = root;
+                        joined = true;
+                    }
+            return joined;
+        };
+        const auto addLink = [&](size_t t) {
+            parent.push_back(rootOf(parent, near[nearStart[t]]));
+            runs.push_back({where[t].second, where[t].first, where[t].first, true});
+        };
+        for (size_t t = 0; t < where.size(); ++t) {
+            if (join(t, t))
+                addLink(t);
+            // The next edge pixels that touch ink: right, and the three below.
+            const auto [x, y] = where[t];
+            for (const auto &[dx, dy] : {std::pair{1, 0}, std::pair{-1, 1}, std::pair{0, 1}, std::pair{1, 1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || nx >= image.width || ny >= image.height)
+                    continue;
+                const int n = touchingAt[size_t(ny) * size_t(image.width) + size_t(nx)];
+                if (n >= 0 && join(t, size_t(n))) {
+                    addLink(t);
+                    addLink(size_t(n));
+                }
+            }
         }
     }
     // Counted out by group.
@@ -251,8 +319,8 @@ constexpr int kMaxGlyphPieces = 8;
 // own ink blocks lie in pieces that touch nowhere keeps, as ink, the fewest of the blocks it touches
 // that join them again, never crossing the ink of another group. A glyph that stays whole is not
 // changed, nor is a group larger than a glyph can be or cut into more than kMaxGlyphPieces pieces.
-void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int factor, const std::vector<int> &tops,
-                        const std::vector<int> &rowOf, picture::CodeImage &out)
+void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, uint8_t edge, int factor,
+                        const std::vector<int> &tops, const std::vector<int> &rowOf, picture::CodeImage &out)
 {
     const int width = out.width;
     const int height = out.height;
@@ -299,9 +367,10 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
     std::vector<int> groupPieces;
     std::vector<int> pixelsIn(size_t(width) * size_t(height), 0); // of the group at hand, 0 again after it
     std::vector<int> blocks; // the blocks the group touches
+    std::vector<uint8_t> inGroup(size_t(width) * size_t(height), 0); // those blocks, 0 again after it
     std::vector<uint8_t> own;
     std::vector<int> cost, from;
-    const InkGroups groups = inkGroups(image, ink);
+    const InkGroups groups = inkGroups(image, ink, edge);
     for (size_t g = 0; g + 1 < groups.start.size(); ++g) {
         blocks.clear();
         int left = width, right = -1, top = height, bottom = -1;
@@ -313,10 +382,13 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
             top = std::min(top, row);
             bottom = std::max(bottom, row);
             for (int bx = r.x0 / factor; bx <= r.x1 / factor; ++bx) {
-                int &n = pixelsIn[size_t(row * width + bx)];
-                if (n == 0)
-                    blocks.push_back(row * width + bx);
-                n += std::min(r.x1 + 1, (bx + 1) * factor) - std::max(r.x0, bx * factor);
+                const int block = row * width + bx;
+                if (!inGroup[size_t(block)]) {
+                    inGroup[size_t(block)] = 1;
+                    blocks.push_back(block);
+                }
+                if (!r.link)
+                    pixelsIn[size_t(block)] += std::min(r.x1 + 1, (bx + 1) * factor) - std::max(r.x0, bx * factor);
             }
         }
         // Whole unless its own blocks lie in two pieces or more.
@@ -339,8 +411,10 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
             for (size_t i = 0; i < blocks.size(); ++i)
                 own[i] = ownBlock(blocks[i], pixelsIn[size_t(blocks[i])]) ? 1 : 0;
         }
-        for (int block : blocks)
+        for (int block : blocks) {
             pixelsIn[size_t(block)] = 0;
+            inGroup[size_t(block)] = 0;
+        }
         // Joined to the first piece one at a time, each by the path over the touched blocks that has
         // the fewest blocks without ink.
         while (broken) {
@@ -396,7 +470,8 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
 }
 
 // The picture reduced along the given row blocks: reduced row r stands for rows tops[r]..tops[r+1]-1.
-picture::CodeImage reduceRows(const picture::CodeImage &image, InkCodes ink, int factor, const std::vector<int> &tops)
+picture::CodeImage reduceRows(const picture::CodeImage &image, InkCodes ink, uint8_t edge, int factor,
+                              const std::vector<int> &tops)
 {
     const int width = (image.width + factor - 1) / factor;
     const int height = int(tops.size()) - 1;
@@ -415,7 +490,7 @@ picture::CodeImage reduceRows(const picture::CodeImage &image, InkCodes ink, int
         for (int y = tops[size_t(ry)]; y < tops[size_t(ry) + 1]; ++y)
             rowOf[size_t(y)] = ry;
     keepVanishedMarks(image, ink, factor, tops, rowOf, out);
-    rejoinBrokenGlyphs(image, ink, factor, tops, rowOf, out);
+    rejoinBrokenGlyphs(image, ink, edge, factor, tops, rowOf, out);
     return out;
 }
 
@@ -430,7 +505,7 @@ bool rowHasInk(const picture::CodeImage &image, InkCodes ink, int y)
 
 } // namespace
 
-picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, int factor)
+picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, int factor, uint8_t edge)
 {
     if (factor <= 1 || image.empty())
         return image;
@@ -438,10 +513,10 @@ picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, 
     for (int y = 0; y < image.height; y += factor)
         tops.push_back(y);
     tops.push_back(image.height);
-    return reduceRows(image, ink, factor, tops);
+    return reduceRows(image, ink, edge, factor, tops);
 }
 
-ReducedPicture reduceByBands(const picture::CodeImage &image, InkCodes ink, int factor)
+ReducedPicture reduceByBands(const picture::CodeImage &image, InkCodes ink, int factor, uint8_t edge)
 {
     ReducedPicture out;
     if (factor <= 1 || image.empty()) {
@@ -471,7 +546,7 @@ ReducedPicture reduceByBands(const picture::CodeImage &image, InkCodes ink, int 
         y = end;
     }
     out.sourceTop.push_back(image.height);
-    out.image = reduceRows(image, ink, factor, out.sourceTop);
+    out.image = reduceRows(image, ink, edge, factor, out.sourceTop);
     return out;
 }
 

@@ -123,6 +123,61 @@ std::array<uint32_t, 4> codeColours(const std::array<uint8_t, 4> &colourMap, con
     return out;
 }
 
+uint8_t detectEdgeCode(const picture::CodeImage &image, InkCodes ink)
+{
+    if (image.empty())
+        return 255;
+    std::array<int64_t, 4> border{};
+    const auto countBorder = [&](int x, int y) {
+        if (const uint8_t c = image.at(x, y); c < 4)
+            ++border[c];
+    };
+    for (int x = 0; x < image.width; ++x) {
+        countBorder(x, 0);
+        countBorder(x, image.height - 1);
+    }
+    for (int y = 1; y + 1 < image.height; ++y) {
+        countBorder(0, y);
+        countBorder(image.width - 1, y);
+    }
+    int background = 0;
+    for (int k = 1; k < 4; ++k)
+        if (border[size_t(k)] > border[size_t(background)])
+            background = k;
+
+    // Per code: its pixels, and those of them with a text pixel among their eight neighbours.
+    std::array<int64_t, 4> pixels{};
+    std::array<int64_t, 4> touching{};
+    const auto isText = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width && y < image.height && image.at(x, y) == ink.text;
+    };
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t c = image.at(x, y);
+            if (c >= 4 || ink.isInk(c) || c == background)
+                continue;
+            ++pixels[c];
+            bool touches = false;
+            for (int dy = -1; dy <= 1 && !touches; ++dy)
+                for (int dx = -1; dx <= 1 && !touches; ++dx)
+                    touches = isText(x + dx, y + dy);
+            touching[c] += touches ? 1 : 0;
+        }
+    }
+    int edge = 255;
+    int others = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (pixels[size_t(k)] == 0)
+            continue;
+        ++others;
+        if (4 * touching[size_t(k)] >= 3 * pixels[size_t(k)]
+            && (edge == 255 || touching[size_t(k)] * pixels[size_t(edge)] > touching[size_t(edge)] * pixels[size_t(k)]))
+            edge = k;
+    }
+    // Without an outline beside it the code is the outline itself (a thin one touches the text all round).
+    return others >= 2 && ink.text != 255 ? uint8_t(edge) : uint8_t(255);
+}
+
 std::optional<InkCodes> inkCodesOfChoice(const std::array<bool, 4> &checked)
 {
     InkCodes ink;

@@ -5,6 +5,7 @@
 #include "recognition/picture_reduction.h"
 #include "recognition/recognition_driver.h"
 #include "recognition/scripted_answerer.h"
+#include "recognition/text_colour.h"
 #include "ripping/ui/input_dialog.h"
 #include "subtitles/post_ocr_correction.h"
 #include "subtitles/ui/subtitles_window.h"
@@ -60,7 +61,8 @@ std::set<std::pair<QString, QString>> identicalShapes(const std::vector<test::Hd
     for (size_t i = 0; i < subtitles.size() && i < truth.size(); ++i) {
         const test::HdPicture drawn = test::drawHdSubtitle(subtitles[i], style);
         const int factor = recognition::reductionFactor(style.frameHeight);
-        picture::CodeImage work = recognition::reduceByBands(drawn.codes, ink, factor).image;
+        picture::CodeImage work =
+            recognition::reduceByBands(drawn.codes, ink, factor, recognition::detectEdgeCode(drawn.codes, ink)).image;
         const recognition::Segmentation seg = recognition::segmentSubtitle(work, ink, {}, ocr, factor > 1);
         if (seg.lines.size() != size_t(truth[i].lines.size()))
             continue;
