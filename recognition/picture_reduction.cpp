@@ -225,63 +225,83 @@ InkGroups inkGroups(const picture::CodeImage &image, InkCodes ink, uint8_t edge)
     // Edge pixels that join groups, alone or two side by side (a hairline two pixels long): each
     // becomes a run of its own, in the group it joined.
     if (edge != 255 && !ink.isInk(edge)) {
-        // The ink runs each edge pixel touches, for the edge pixels that touch any: those of touching
-        // pixel t are near[nearStart[t]] up to near[nearStart[t + 1]].
-        std::vector<int> touchingAt(size_t(image.width) * size_t(image.height), -1);
-        std::vector<int> near;
-        std::vector<size_t> nearStart;
-        std::vector<std::pair<int, int>> where;
-        for (int y = 0; y < image.height; ++y) {
-            const uint8_t *p = image.row(y);
-            for (int x = 0; x < image.width; ++x) {
-                if (p[x] != edge)
-                    continue;
-                const size_t first = near.size();
-                for (int r = std::max(0, y - 1); r <= std::min(image.height - 1, y + 1); ++r) {
-                    const auto rowEnd = runs.begin() + std::ptrdiff_t(rowStart[size_t(r) + 1]);
-                    auto it = std::lower_bound(runs.begin() + std::ptrdiff_t(rowStart[size_t(r)]), rowEnd, x - 1,
-                                               [](const InkRun &run, int col) { return run.x1 < col; });
-                    for (; it != rowEnd && it->x0 <= x + 1; ++it)
-                        near.push_back(int(it - runs.begin()));
-                }
-                if (near.size() == first)
-                    continue;
-                touchingAt[size_t(y) * size_t(image.width) + size_t(x)] = int(nearStart.size());
-                nearStart.push_back(first);
-                where.emplace_back(x, y);
-            }
-        }
-        nearStart.push_back(near.size());
-        // Joins the groups of the runs that touching pixels a and b touch; whether any were apart.
-        const auto join = [&](size_t a, size_t b) {
+        // The ink runs an edge pixel touches (at most three per row), and for the edge pixels of this
+        // row and the row above, those runs by column.
+        struct Touching {
+            int x = 0;
+            int y = 0;
+            int count = 0;
+            std::array<int, 9> runs{};
+        };
+        std::array<std::vector<int>, 2> indexOfColumn;
+        indexOfColumn[0].assign(size_t(image.width), -1);
+        indexOfColumn[1].assign(size_t(image.width), -1);
+        std::vector<Touching> rowPixels[2];
+        // Joins the groups of the runs that a and b touch; whether any were apart.
+        const auto join = [&](const Touching &a, const Touching &b) {
             bool joined = false;
-            const int root = rootOf(parent, near[nearStart[a]]);
-            for (size_t t : {a, b})
-                for (size_t k = nearStart[t]; k < nearStart[t + 1]; ++k)
-                    if (const int r = rootOf(parent, near[k]); r != root) {
+            const int root = rootOf(parent, a.runs[0]);
+            for (const Touching *t : {&a, &b})
+                for (int k = 0; k < t->count; ++k)
+                    if (const int r = rootOf(parent, t->runs[size_t(k)]); r != root) {
                         parent[size_t(r)] = root;
                         joined = true;
                     }
             return joined;
         };
-        const auto addLink = [&](size_t t) {
-            parent.push_back(rootOf(parent, near[nearStart[t]]));
-            runs.push_back({where[t].second, where[t].first, where[t].first, true});
+        const auto addLink = [&](const Touching &t) {
+            parent.push_back(rootOf(parent, t.runs[0]));
+            runs.push_back({t.y, t.x, t.x, true});
         };
-        for (size_t t = 0; t < where.size(); ++t) {
-            if (join(t, t))
-                addLink(t);
-            // The next edge pixels that touch ink: right, and the three below.
-            const auto [x, y] = where[t];
-            for (const auto &[dx, dy] : {std::pair{1, 0}, std::pair{-1, 1}, std::pair{0, 1}, std::pair{1, 1}}) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx < 0 || nx >= image.width || ny >= image.height)
+        for (int y = 0; y < image.height; ++y) {
+            std::vector<int> &here = indexOfColumn[size_t(y & 1)];
+            const std::vector<int> &above = indexOfColumn[size_t((y + 1) & 1)];
+            std::vector<Touching> &pixels = rowPixels[y & 1];
+            const std::vector<Touching> &pixelsAbove = rowPixels[(y + 1) & 1];
+            for (const Touching &t : pixels)
+                here[size_t(t.x)] = -1;
+            pixels.clear();
+            // The first run of rows y - 1, y and y + 1 that may reach the column at hand.
+            std::array<size_t, 3> cursor{};
+            for (int r = 0; r < 3; ++r) {
+                const int row = std::clamp(y - 1 + r, 0, image.height - 1);
+                cursor[size_t(r)] = rowStart[size_t(row)];
+            }
+            const uint8_t *p = image.row(y);
+            for (int x = 0; x < image.width; ++x) {
+                if (p[x] != edge)
                     continue;
-                const int n = touchingAt[size_t(ny) * size_t(image.width) + size_t(nx)];
-                if (n >= 0 && join(t, size_t(n))) {
-                    addLink(t);
-                    addLink(size_t(n));
+                Touching t;
+                t.x = x;
+                t.y = y;
+                for (int r = 0; r < 3; ++r) {
+                    const int row = y - 1 + r;
+                    if (row < 0 || row >= image.height)
+                        continue;
+                    size_t &k = cursor[size_t(r)];
+                    while (k < rowStart[size_t(row) + 1] && runs[k].x1 < x - 1)
+                        ++k;
+                    for (size_t j = k; j < rowStart[size_t(row) + 1] && runs[j].x0 <= x + 1; ++j)
+                        t.runs[size_t(t.count++)] = int(j);
                 }
+                if (t.count == 0)
+                    continue;
+                if (join(t, t))
+                    addLink(t);
+                // The edge pixels before it that touch ink: left, and the three above.
+                const auto pairWith = [&](int index, const std::vector<Touching> &from) {
+                    if (index >= 0 && join(t, from[size_t(index)])) {
+                        addLink(t);
+                        addLink(from[size_t(index)]);
+                    }
+                };
+                if (x > 0)
+                    pairWith(here[size_t(x) - 1], pixels);
+                if (y > 0)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(image.width - 1, x + 1); ++nx)
+                        pairWith(above[size_t(nx)], pixelsAbove);
+                here[size_t(x)] = int(pixels.size());
+                pixels.push_back(t);
             }
         }
     }

@@ -1,7 +1,9 @@
 // Text colour detection: which of the four subpicture codes are ink for segmentation.
 #include "recognition/text_colour.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace glyfex::recognition {
 
@@ -148,20 +150,22 @@ uint8_t detectEdgeCode(const picture::CodeImage &image, InkCodes ink)
     // Per code: its pixels, and those of them with a text pixel among their eight neighbours.
     std::array<int64_t, 4> pixels{};
     std::array<int64_t, 4> touching{};
-    const auto isText = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < image.width && y < image.height && image.at(x, y) == ink.text;
-    };
+    const size_t width = size_t(image.width);
+    std::vector<uint8_t> textInColumn(width), nearText(width);
     for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const uint8_t c = image.at(x, y);
+        const uint8_t *above = image.row(std::max(0, y - 1));
+        const uint8_t *p = image.row(y);
+        const uint8_t *below = image.row(std::min(image.height - 1, y + 1));
+        for (size_t x = 0; x < width; ++x)
+            textInColumn[x] = above[x] == ink.text || p[x] == ink.text || below[x] == ink.text;
+        for (size_t x = 0; x < width; ++x)
+            nearText[x] = textInColumn[x] | (x > 0 ? textInColumn[x - 1] : 0) | (x + 1 < width ? textInColumn[x + 1] : 0);
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t c = p[x];
             if (c >= 4 || ink.isInk(c) || c == background)
                 continue;
             ++pixels[c];
-            bool touches = false;
-            for (int dy = -1; dy <= 1 && !touches; ++dy)
-                for (int dx = -1; dx <= 1 && !touches; ++dx)
-                    touches = isText(x + dx, y + dy);
-            touching[c] += touches ? 1 : 0;
+            touching[c] += nearText[x];
         }
     }
     int edge = 255;
