@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace glyfex::recognition {
 
@@ -147,25 +146,34 @@ uint8_t detectEdgeCode(const picture::CodeImage &image, InkCodes ink)
         if (border[size_t(k)] > border[size_t(background)])
             background = k;
 
-    // Per code: its pixels, and those of them with a text pixel among their eight neighbours.
-    std::array<int64_t, 4> pixels{};
-    std::array<int64_t, 4> touching{};
-    const size_t width = size_t(image.width);
-    std::vector<uint8_t> textInColumn(width), nearText(width);
+    // Per code: its pixels, and those of them with a text pixel among their eight neighbours, counted
+    // for every code at once (count[2 * code + 1] the touching ones) in one pass over each row. Four
+    // tables, by column, so that neighbouring pixels of one code do not wait on one counter.
+    std::array<std::array<int32_t, 512>, 4> count{};
+    const int width = image.width;
     for (int y = 0; y < image.height; ++y) {
         const uint8_t *above = image.row(std::max(0, y - 1));
         const uint8_t *p = image.row(y);
         const uint8_t *below = image.row(std::min(image.height - 1, y + 1));
-        for (size_t x = 0; x < width; ++x)
-            textInColumn[x] = above[x] == ink.text || p[x] == ink.text || below[x] == ink.text;
-        for (size_t x = 0; x < width; ++x)
-            nearText[x] = textInColumn[x] | (x > 0 ? textInColumn[x - 1] : 0) | (x + 1 < width ? textInColumn[x + 1] : 0);
-        for (size_t x = 0; x < width; ++x) {
-            const uint8_t c = p[x];
-            if (c >= 4 || ink.isInk(c) || c == background)
-                continue;
-            ++pixels[c];
-            touching[c] += nearText[x];
+        const auto textIn = [&](int x) {
+            return x < width ? uint8_t((above[x] == ink.text) | (p[x] == ink.text) | (below[x] == ink.text)) : uint8_t(0);
+        };
+        uint8_t left = 0, here = textIn(0);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t right = textIn(x + 1);
+            ++count[size_t(x & 3)][2 * size_t(p[x]) + (left | here | right)];
+            left = here;
+            here = right;
+        }
+    }
+    std::array<int64_t, 4> pixels{};
+    std::array<int64_t, 4> touching{};
+    for (uint8_t c = 0; c < 4; ++c) {
+        if (ink.isInk(c) || c == background)
+            continue;
+        for (const auto &table : count) {
+            pixels[c] += table[2 * size_t(c)] + table[2 * size_t(c) + 1];
+            touching[c] += table[2 * size_t(c) + 1];
         }
     }
     int edge = 255;
