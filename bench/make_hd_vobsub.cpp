@@ -1,11 +1,13 @@
 // Makes a 1920x1080 VobSub pair and its ground truth for the HD OCR benchmark, with the tests' HD generator.
 //
 // Usage: make_hd_vobsub FOLDER BASE [--family NAME] [--size PIXELS] [--outline PIXELS] [--count N]
-//                       [--frame WIDTHxHEIGHT]
+//                       [--frame WIDTHxHEIGHT] [--levels cover|brightness]
 // Writes FOLDER/BASE.idx, BASE.sub and BASE.srt: N subtitles (32 without --count) of the sample text drawn
 // in the family (DejaVu Sans) at the size (56), white and anti-aliased (a grey edge as code 2) with a
 // black outline of that width (0: none), on a frame of 1920x1080 unless --frame names another; and
-// BASE.chars, where each character was drawn.
+// BASE.chars, where each character was drawn. --levels says how the smoothed picture becomes the four
+// codes: by how much of each pixel the text covers (cover, the default), or by the brightness of the
+// composited picture, as Blu-ray-to-VobSub converters do (brightness).
 #include "support/hd_vobsub.h"
 
 #include <QDir>
@@ -53,9 +55,15 @@ int main(int argc, char **argv)
             style.frameHeight = *height;
         }
     }
-    if (args.size() != 2 || !size || !outline || !count || !frameOk) {
+    bool levelsOk = true;
+    if (const auto levels = takeOption("--levels")) {
+        levelsOk = *levels == QLatin1String("cover") || *levels == QLatin1String("brightness");
+        if (*levels == QLatin1String("brightness"))
+            style.levels = glyfex::test::HdLevels::ByBrightness;
+    }
+    if (args.size() != 2 || !size || !outline || !count || !frameOk || !levelsOk) {
         std::fprintf(stderr, "usage: make_hd_vobsub FOLDER BASE [--family NAME] [--size 8-200] [--outline 0-10] "
-                             "[--count 1-10000] [--frame WIDTHxHEIGHT]\n");
+                             "[--count 1-10000] [--frame WIDTHxHEIGHT] [--levels cover|brightness]\n");
         return 1;
     }
     style.pixelSize = *size;

@@ -271,7 +271,7 @@ RoadResult runRoad(const Case &c, CharMatrix &matrix, GlyphAsker &asker)
 ReducedPicture workPicture(const picture::DecodedPicture &p, InkCodes ink, int &factor)
 {
     factor = reductionFactor(p.frameHeight);
-    return reduceByBands(p.codes, ink, factor);
+    return reduceByBands(p.codes, ink, factor, detectEdgeCode(p.codes, ink));
 }
 
 // The distinct glyph shapes of the material: every box of every picture, clustered by the matcher at the

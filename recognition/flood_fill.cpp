@@ -1,12 +1,13 @@
-// Four-connected scan-line flood fill with an explicit stack, so large regions cannot exhaust the call stack.
+// Scan-line flood fill (four- or eight-connected) with an explicit stack, so large regions cannot exhaust the call stack.
 #include "recognition/flood_fill.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace glyfex::recognition {
 
-int floodFill(picture::CodeImage &image, int x, int y, uint8_t newCode)
+int floodFill(picture::CodeImage &image, int x, int y, uint8_t newCode, bool corners)
 {
     if (!image.contains(x, y))
         return 0;
@@ -40,7 +41,10 @@ int floodFill(picture::CodeImage &image, int x, int y, uint8_t newCode)
                 continue;
             const uint8_t *other = image.row(ny);
             bool inRun = false;
-            for (int i = left; i <= right; ++i) {
+            // Corners reach one column further on either side.
+            const int from = corners ? std::max(0, left - 1) : left;
+            const int to = corners ? std::min(w - 1, right + 1) : right;
+            for (int i = from; i <= to; ++i) {
                 if (other[i] == oldCode) {
                     if (!inRun)
                         seeds.emplace_back(i, ny);

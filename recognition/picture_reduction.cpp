@@ -162,15 +162,20 @@ void keepVanishedMarks(const picture::CodeImage &image, InkCodes ink, int factor
     }
 }
 
-// A run of ink pixels on one row of the picture: columns x0..x1.
+// A run of ink pixels on one row of the picture: columns x0..x1. A link is one pixel of the smoothed
+// edge that joins the group's ink (x0 == x1); it holds no ink.
 struct InkRun {
     int y;
     int x0;
     int x1;
+    bool link = false;
 };
 
 // The groups of ink pixels touching each other (diagonally too), as runs: the runs of every row are
-// joined with those of the row above that they touch. The runs of group g are runs[start[g]] up to
+// joined with those of the row above that they touch. A pixel of the edge code that touches ink of two
+// groups joins them, and so do two edge pixels side by side that touch one group each: a hairline that
+// the text colour leaves out, drawn in the edge colour alone. Edge pixels further apart from the ink
+// join nothing: a gap between two letters is as wide. The runs of group g are runs[start[g]] up to
 // runs[start[g + 1]].
 struct InkGroups {
     std::vector<InkRun> runs;
@@ -186,7 +191,7 @@ int rootOf(std::vector<int> &parent, int k)
     return k;
 }
 
-InkGroups inkGroups(const picture::CodeImage &image, InkCodes ink)
+InkGroups inkGroups(const picture::CodeImage &image, InkCodes ink, uint8_t edge)
 {
     std::vector<InkRun> runs;
     std::vector<size_t> rowStart(size_t(image.height) + 1);
@@ -215,6 +220,89 @@ InkGroups inkGroups(const picture::CodeImage &image, InkCodes ink)
                 ++above;
             for (size_t a = above; a < rowStart[size_t(y)] && runs[a].x0 <= runs[k].x1 + 1; ++a)
                 parent[size_t(rootOf(parent, int(a)))] = rootOf(parent, int(k));
+        }
+    }
+    // Edge pixels that join groups, alone or two side by side (a hairline two pixels long): each
+    // becomes a run of its own, in the group it joined.
+    if (edge != 255 && !ink.isInk(edge)) {
+        // The ink runs an edge pixel touches (at most three per row), and for the edge pixels of this
+        // row and the row above, those runs by column.
+        struct Touching {
+            int x = 0;
+            int y = 0;
+            int count = 0;
+            std::array<int, 9> runs{};
+        };
+        std::array<std::vector<int>, 2> indexOfColumn;
+        indexOfColumn[0].assign(size_t(image.width), -1);
+        indexOfColumn[1].assign(size_t(image.width), -1);
+        std::vector<Touching> rowPixels[2];
+        // Joins the groups of the runs that a and b touch; whether any were apart.
+        const auto join = [&](const Touching &a, const Touching &b) {
+            bool joined = false;
+            const int root = rootOf(parent, a.runs[0]);
+            for (const Touching *t : {&a, &b})
+                for (int k = 0; k < t->count; ++k)
+                    if (const int r = rootOf(parent, t->runs[size_t(k)]); r != root) {
+                        parent[size_t(r)] = root;
+                        joined = true;
+                    }
+            return joined;
+        };
+        const auto addLink = [&](const Touching &t) {
+            parent.push_back(rootOf(parent, t.runs[0]));
+            runs.push_back({t.y, t.x, t.x, true});
+        };
+        for (int y = 0; y < image.height; ++y) {
+            std::vector<int> &here = indexOfColumn[size_t(y & 1)];
+            const std::vector<int> &above = indexOfColumn[size_t((y + 1) & 1)];
+            std::vector<Touching> &pixels = rowPixels[y & 1];
+            const std::vector<Touching> &pixelsAbove = rowPixels[(y + 1) & 1];
+            for (const Touching &t : pixels)
+                here[size_t(t.x)] = -1;
+            pixels.clear();
+            // The first run of rows y - 1, y and y + 1 that may reach the column at hand.
+            std::array<size_t, 3> cursor{};
+            for (int r = 0; r < 3; ++r) {
+                const int row = std::clamp(y - 1 + r, 0, image.height - 1);
+                cursor[size_t(r)] = rowStart[size_t(row)];
+            }
+            const uint8_t *p = image.row(y);
+            for (int x = 0; x < image.width; ++x) {
+                if (p[x] != edge)
+                    continue;
+                Touching t;
+                t.x = x;
+                t.y = y;
+                for (int r = 0; r < 3; ++r) {
+                    const int row = y - 1 + r;
+                    if (row < 0 || row >= image.height)
+                        continue;
+                    size_t &k = cursor[size_t(r)];
+                    while (k < rowStart[size_t(row) + 1] && runs[k].x1 < x - 1)
+                        ++k;
+                    for (size_t j = k; j < rowStart[size_t(row) + 1] && runs[j].x0 <= x + 1; ++j)
+                        t.runs[size_t(t.count++)] = int(j);
+                }
+                if (t.count == 0)
+                    continue;
+                if (join(t, t))
+                    addLink(t);
+                // The edge pixels before it that touch ink: left, and the three above.
+                const auto pairWith = [&](int index, const std::vector<Touching> &from) {
+                    if (index >= 0 && join(t, from[size_t(index)])) {
+                        addLink(t);
+                        addLink(from[size_t(index)]);
+                    }
+                };
+                if (x > 0)
+                    pairWith(here[size_t(x) - 1], pixels);
+                if (y > 0)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(image.width - 1, x + 1); ++nx)
+                        pairWith(above[size_t(nx)], pixelsAbove);
+                here[size_t(x)] = int(pixels.size());
+                pixels.push_back(t);
+            }
         }
     }
     // Counted out by group.
@@ -251,8 +339,8 @@ constexpr int kMaxGlyphPieces = 8;
 // own ink blocks lie in pieces that touch nowhere keeps, as ink, the fewest of the blocks it touches
 // that join them again, never crossing the ink of another group. A glyph that stays whole is not
 // changed, nor is a group larger than a glyph can be or cut into more than kMaxGlyphPieces pieces.
-void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int factor, const std::vector<int> &tops,
-                        const std::vector<int> &rowOf, picture::CodeImage &out)
+void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, uint8_t edge, int factor,
+                        const std::vector<int> &tops, const std::vector<int> &rowOf, picture::CodeImage &out)
 {
     const int width = out.width;
     const int height = out.height;
@@ -299,9 +387,10 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
     std::vector<int> groupPieces;
     std::vector<int> pixelsIn(size_t(width) * size_t(height), 0); // of the group at hand, 0 again after it
     std::vector<int> blocks; // the blocks the group touches
+    std::vector<uint8_t> inGroup(size_t(width) * size_t(height), 0); // those blocks, 0 again after it
     std::vector<uint8_t> own;
     std::vector<int> cost, from;
-    const InkGroups groups = inkGroups(image, ink);
+    const InkGroups groups = inkGroups(image, ink, edge);
     for (size_t g = 0; g + 1 < groups.start.size(); ++g) {
         blocks.clear();
         int left = width, right = -1, top = height, bottom = -1;
@@ -313,10 +402,13 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
             top = std::min(top, row);
             bottom = std::max(bottom, row);
             for (int bx = r.x0 / factor; bx <= r.x1 / factor; ++bx) {
-                int &n = pixelsIn[size_t(row * width + bx)];
-                if (n == 0)
-                    blocks.push_back(row * width + bx);
-                n += std::min(r.x1 + 1, (bx + 1) * factor) - std::max(r.x0, bx * factor);
+                const int block = row * width + bx;
+                if (!inGroup[size_t(block)]) {
+                    inGroup[size_t(block)] = 1;
+                    blocks.push_back(block);
+                }
+                if (!r.link)
+                    pixelsIn[size_t(block)] += std::min(r.x1 + 1, (bx + 1) * factor) - std::max(r.x0, bx * factor);
             }
         }
         // Whole unless its own blocks lie in two pieces or more.
@@ -339,8 +431,10 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
             for (size_t i = 0; i < blocks.size(); ++i)
                 own[i] = ownBlock(blocks[i], pixelsIn[size_t(blocks[i])]) ? 1 : 0;
         }
-        for (int block : blocks)
+        for (int block : blocks) {
             pixelsIn[size_t(block)] = 0;
+            inGroup[size_t(block)] = 0;
+        }
         // Joined to the first piece one at a time, each by the path over the touched blocks that has
         // the fewest blocks without ink.
         while (broken) {
@@ -396,7 +490,8 @@ void rejoinBrokenGlyphs(const picture::CodeImage &image, InkCodes ink, int facto
 }
 
 // The picture reduced along the given row blocks: reduced row r stands for rows tops[r]..tops[r+1]-1.
-picture::CodeImage reduceRows(const picture::CodeImage &image, InkCodes ink, int factor, const std::vector<int> &tops)
+picture::CodeImage reduceRows(const picture::CodeImage &image, InkCodes ink, uint8_t edge, int factor,
+                              const std::vector<int> &tops)
 {
     const int width = (image.width + factor - 1) / factor;
     const int height = int(tops.size()) - 1;
@@ -415,7 +510,7 @@ picture::CodeImage reduceRows(const picture::CodeImage &image, InkCodes ink, int
         for (int y = tops[size_t(ry)]; y < tops[size_t(ry) + 1]; ++y)
             rowOf[size_t(y)] = ry;
     keepVanishedMarks(image, ink, factor, tops, rowOf, out);
-    rejoinBrokenGlyphs(image, ink, factor, tops, rowOf, out);
+    rejoinBrokenGlyphs(image, ink, edge, factor, tops, rowOf, out);
     return out;
 }
 
@@ -430,7 +525,7 @@ bool rowHasInk(const picture::CodeImage &image, InkCodes ink, int y)
 
 } // namespace
 
-picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, int factor)
+picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, int factor, uint8_t edge)
 {
     if (factor <= 1 || image.empty())
         return image;
@@ -438,10 +533,10 @@ picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, 
     for (int y = 0; y < image.height; y += factor)
         tops.push_back(y);
     tops.push_back(image.height);
-    return reduceRows(image, ink, factor, tops);
+    return reduceRows(image, ink, edge, factor, tops);
 }
 
-ReducedPicture reduceByBands(const picture::CodeImage &image, InkCodes ink, int factor)
+ReducedPicture reduceByBands(const picture::CodeImage &image, InkCodes ink, int factor, uint8_t edge)
 {
     ReducedPicture out;
     if (factor <= 1 || image.empty()) {
@@ -471,7 +566,7 @@ ReducedPicture reduceByBands(const picture::CodeImage &image, InkCodes ink, int 
         y = end;
     }
     out.sourceTop.push_back(image.height);
-    out.image = reduceRows(image, ink, factor, out.sourceTop);
+    out.image = reduceRows(image, ink, edge, factor, out.sourceTop);
     return out;
 }
 

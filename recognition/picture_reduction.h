@@ -26,9 +26,11 @@ int reductionFactor(int frameRows);
 // any ink (an apostrophe, a comma: pixels touching each other, at least half a block of them and at
 // least four) keeps, as ink, each block it touches that has no ink beside it; a glyph that it cuts in
 // pieces where a hairline joins them (the arch of a serif "n" and its stem) keeps the fewest blocks of
-// that hairline that join it again.
+// that hairline that join it again. edge names the code of the text's smoothed edge (255: none,
+// detectEdgeCode finds it): a pixel of it that touches two pieces of ink, or two side by side that
+// touch one each, join them into one glyph there, as a hairline that only the edge colour draws.
 // Factor 1 returns the picture unchanged.
-picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, int factor);
+picture::CodeImage reducePicture(const picture::CodeImage &image, InkCodes ink, int factor, uint8_t edge = 255);
 
 // The work picture as recognition reads it on a tall frame, and where each of its rows came from.
 struct ReducedPicture {
@@ -45,6 +47,6 @@ struct ReducedPicture {
 // between two lines of text thus stays empty, however thin (a uniform grid would fill a one-row gap
 // from the descender above it), and a line's shapes do not depend on where its picture starts.
 // Factor 1 returns the picture unchanged.
-ReducedPicture reduceByBands(const picture::CodeImage &image, InkCodes ink, int factor);
+ReducedPicture reduceByBands(const picture::CodeImage &image, InkCodes ink, int factor, uint8_t edge = 255);
 
 } // namespace glyfex::recognition

@@ -615,7 +615,7 @@ core::Result<PictureOutcome> RecognitionDriver::recognisePicture(const picture::
     m_scale = reductionFactor(picture.frameHeight);
     if (m_scale > 1) {
         m_fullCodes = std::move(m_codes);
-        ReducedPicture reduced = reduceByBands(m_fullCodes, ink, m_scale);
+        ReducedPicture reduced = reduceByBands(m_fullCodes, ink, m_scale, detectEdgeCode(m_fullCodes, ink));
         m_codes = std::move(reduced.image);
         m_sourceTop = std::move(reduced.sourceTop);
         m_reducedRow = std::move(reduced.reducedRow);

@@ -73,6 +73,11 @@ private:
             && (width > 1 || height > 1);
     }
 
+    // Paints the glyph's region. On a reduced picture a region's pixels may touch only at a corner:
+    // the reduction draws a thin curve (the foot of the bowl of a "b") as blocks meeting at corners,
+    // which belong to one glyph whichever side they lie on.
+    void fill(int x, int y, uint8_t marker) { floodFill(m_image, x, y, marker, m_reduced); }
+
     bool markerAt(int x, int y, uint8_t marker) const
     {
         return x >= 0 && m_image.at(x, y) == marker;
@@ -211,7 +216,7 @@ bool Segmenter::segmentLine(int top, int bottom, TextLine &line)
             const uint8_t code = m_image.at(sx, sy);
             line.colour = code < m_colours.size() ? m_colours[code] : 0;
         }
-        floodFill(m_image, sx, sy, marker);
+        fill(sx, sy, marker);
         const int x0 = sx;
 
         // Walk right, joining ink above the glyph's paint (dots, accents) and, when asked, ink that touches
@@ -231,7 +236,7 @@ bool Segmenter::segmentLine(int top, int bottom, TextLine &line)
                         m_settings.checkDetachedChar
                         && ((y > top && markerAt(x - 1, y - 1, marker)) || (y < bottom && markerAt(x - 1, y + 1, marker)));
                     if (marked || detachedNeighbour) {
-                        floodFill(m_image, x, y, marker);
+                        fill(x, y, marker);
                         marked = true;
                     } else if (nextCol == kNotFound) {
                         nextCol = x;
@@ -274,22 +279,40 @@ bool Segmenter::segmentLine(int top, int bottom, TextLine &line)
 
 // A piece wholly below the previous glyph and not right of it (the tail of a comma-like shape under a
 // letter) becomes part of the previous box: its first region takes the previous marker and the
-// previous box grows down to the piece's bottom.
+// previous box grows down to the piece's bottom. On a reduced picture so does a dot wholly above the
+// previous glyph that starts within its columns or in the column after them: the dot of an italic
+// "i" stands right of the top of its slanted stem, in a column of its own at half size, and read
+// apart it would be a glyph without a character. A mark taller than a third of the glyph (an
+// apostrophe after a small letter) stays apart.
 bool Segmenter::mergeIntoPrevious(CharBox &previous, const CharBox &box, uint8_t boxMarker, uint8_t previousMarker)
 {
-    if (box.y <= previous.bottom() || box.right() > previous.right())
+    const bool below = box.y > previous.bottom() && box.right() <= previous.right();
+    const bool dotAbove = m_reduced && box.bottom() < previous.y && box.x >= previous.x && box.x <= previous.right() + 1
+                       && 3 * box.height <= previous.height && box.width <= 2;
+    if (!below && !dotAbove)
         return false;
+    const auto grow = [&] {
+        if (below) {
+            previous.height = box.bottom() - previous.y + 1;
+            return;
+        }
+        const int bottom = previous.bottom();
+        previous.dy -= previous.y - box.y;
+        previous.y = box.y;
+        previous.height = bottom - box.y + 1;
+        previous.width = std::max(previous.right(), box.right()) - previous.x + 1;
+    };
     for (int y = box.y; y <= box.bottom(); ++y) {
         const uint8_t *p = m_image.row(y);
         for (int x = box.x; x <= box.right(); ++x) {
             if (p[x] == boxMarker) {
-                floodFill(m_image, x, y, previousMarker);
-                previous.height = box.bottom() - previous.y + 1;
+                fill(x, y, previousMarker);
+                grow();
                 return true;
             }
         }
     }
-    previous.height = box.bottom() - previous.y + 1;
+    grow();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Text colour detection: which of the four subpicture codes are ink for segmentation.
 #include "recognition/text_colour.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace glyfex::recognition {
@@ -121,6 +122,72 @@ std::array<uint32_t, 4> codeColours(const std::array<uint8_t, 4> &colourMap, con
         out[k] = (bgr & 0x00FF00) | (bgr & 0xFF) << 16 | (bgr >> 16 & 0xFF);
     }
     return out;
+}
+
+uint8_t detectEdgeCode(const picture::CodeImage &image, InkCodes ink)
+{
+    if (image.empty())
+        return 255;
+    std::array<int64_t, 4> border{};
+    const auto countBorder = [&](int x, int y) {
+        if (const uint8_t c = image.at(x, y); c < 4)
+            ++border[c];
+    };
+    for (int x = 0; x < image.width; ++x) {
+        countBorder(x, 0);
+        countBorder(x, image.height - 1);
+    }
+    for (int y = 1; y + 1 < image.height; ++y) {
+        countBorder(0, y);
+        countBorder(image.width - 1, y);
+    }
+    int background = 0;
+    for (int k = 1; k < 4; ++k)
+        if (border[size_t(k)] > border[size_t(background)])
+            background = k;
+
+    // Per code: its pixels, and those of them with a text pixel among their eight neighbours, counted
+    // for every code at once (count[2 * code + 1] the touching ones) in one pass over each row. Four
+    // tables, by column, so that neighbouring pixels of one code do not wait on one counter.
+    std::array<std::array<int32_t, 512>, 4> count{};
+    const int width = image.width;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t *above = image.row(std::max(0, y - 1));
+        const uint8_t *p = image.row(y);
+        const uint8_t *below = image.row(std::min(image.height - 1, y + 1));
+        const auto textIn = [&](int x) {
+            return x < width ? uint8_t((above[x] == ink.text) | (p[x] == ink.text) | (below[x] == ink.text)) : uint8_t(0);
+        };
+        uint8_t left = 0, here = textIn(0);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t right = textIn(x + 1);
+            ++count[size_t(x & 3)][2 * size_t(p[x]) + (left | here | right)];
+            left = here;
+            here = right;
+        }
+    }
+    std::array<int64_t, 4> pixels{};
+    std::array<int64_t, 4> touching{};
+    for (uint8_t c = 0; c < 4; ++c) {
+        if (ink.isInk(c) || c == background)
+            continue;
+        for (const auto &table : count) {
+            pixels[c] += table[2 * size_t(c)] + table[2 * size_t(c) + 1];
+            touching[c] += table[2 * size_t(c) + 1];
+        }
+    }
+    int edge = 255;
+    int others = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (pixels[size_t(k)] == 0)
+            continue;
+        ++others;
+        if (4 * touching[size_t(k)] >= 3 * pixels[size_t(k)]
+            && (edge == 255 || touching[size_t(k)] * pixels[size_t(edge)] > touching[size_t(edge)] * pixels[size_t(k)]))
+            edge = k;
+    }
+    // Without an outline beside it the code is the outline itself (a thin one touches the text all round).
+    return others >= 2 && ink.text != 255 ? uint8_t(edge) : uint8_t(255);
 }
 
 std::optional<InkCodes> inkCodesOfChoice(const std::array<bool, 4> &checked)

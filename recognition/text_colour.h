@@ -21,6 +21,13 @@ using ColourCandidates = std::array<uint8_t, 4>;
 // codes) is dropped when some row holds exactly those two candidate codes.
 std::optional<InkCodes> detectTextColours(const picture::CodeImage &image, ColourCandidates &candidates);
 
+// The code of the text's smoothed edge, where the picture has one, else 255. Subtitles converted from
+// HD discs draw their smoothed text in three colours: the text where a letter covers most of a pixel,
+// a colour of its own for the edge it covers in part, and the outline. The edge code is the code other
+// than the ink and the background (the commonest code on the picture's border) of which three
+// quarters of the pixels or more touch the text, when yet another code (the outline) lies around it.
+uint8_t detectEdgeCode(const picture::CodeImage &image, InkCodes ink);
+
 // The ink codes the user chose among the pixel codes 0..3: the lowest checked code is the text and the
 // next one its outline, whatever order they were checked in. nullopt unless one or two are checked.
 std::optional<InkCodes> inkCodesOfChoice(const std::array<bool, 4> &checked);

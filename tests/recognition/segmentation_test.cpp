@@ -42,6 +42,18 @@ TEST(FloodFill, JoinsEdgeNeighboursOnlyAndStopsAtOtherCodes)
     EXPECT_EQ(floodFill(image, 9, 9, 5), 0) << "outside";
 }
 
+TEST(FloodFill, WithCornersJoinsPixelsTouchingAtACorner)
+{
+    auto image = pictureFromArt({
+        "##.#",
+        ".#..",
+        ".##o",
+        "#...",
+    });
+    EXPECT_EQ(floodFill(image, 0, 0, 5, true), 6);
+    EXPECT_EQ(artOfPicture(image), (std::vector<std::string>{"55.#", ".5..", ".55o", "5..."}));
+}
+
 // Two blocks 9 rows high (taller than the minimum line height, so an empty row ends the first) with a
 // gap of 1 or 2 empty rows: closer than the minimum inter-line gap they are one line.
 TEST(Segmentation, GluesBlocksCloserThanTheInterLineGap)
@@ -162,6 +174,27 @@ const std::vector<std::string> kThinGlyphs{
     ".#.................#.",
 };
 
+// A bowl whose right side touches its top only at a corner, and a foot that touches that side only at
+// a corner on its right, met before the side is painted (the foot of the bowl of a "b" at half size).
+const std::vector<std::string> kFootAtACorner{
+    "####..",
+    "#...#.",
+    "#...#.",
+    "#...#.",
+    "#...#.",
+    "#.##..",
+};
+
+// The dot of an italic "i", right of the top of its stem; a taller mark there (an apostrophe) is not.
+std::vector<std::string> markRightAboveAStem(int markRows)
+{
+    std::vector<std::string> art(size_t(markRows), "..#..");
+    art.push_back(".....");
+    for (int i = 0; i < 6; ++i)
+        art.push_back(".#...");
+    return art;
+}
+
 const ArtCase kArtCases[] = {
     // Each pixel of a reduced picture is a block of the frame's pixels: a 1x12 stem, a 1x5 mark and a 13x1
     // dash were two pixels thick at least and get boxes; a lone block is a speck's remains and gets none.
@@ -209,6 +242,36 @@ const ArtCase kArtCases[] = {
      {".###.", ".###.", ".###.", ".....", "..##.", "..##."},
      {{1, 0, 3, 6, 0}},
      {".555.", ".555.", ".555.", ".....", "..55.", "..55."}},
+    // On a reduced picture strokes touching at a corner are one glyph, whichever side they lie on.
+    {"FootTouchingAtACornerJoinsOnAReducedPicture",
+     kFootAtACorner,
+     {{0, 0, 5, 6, 0}},
+     paintedWith(kFootAtACorner, '5'),
+     kTextOnly,
+     true,
+     0x111111,
+     true},
+    // On a DVD picture it stays apart, painted as a glyph too small for a box.
+    {"FootTouchingAtACornerStaysApartOnADvdPicture",
+     kFootAtACorner,
+     {{0, 0, 5, 6, 0}},
+     {"5555..", "5...5.", "5...5.", "5...5.", "5...5.", "5.66.."}},
+    {"DotRightAboveTheGlyphJoinsOnAReducedPicture",
+     markRightAboveAStem(2),
+     {{1, 0, 2, 9, 0}},
+     paintedWith(markRightAboveAStem(2), '5'),
+     kTextOnly,
+     true,
+     0x111111,
+     true},
+    {"TallerMarkRightAboveTheGlyphStaysApart",
+     markRightAboveAStem(3),
+     {{1, 4, 1, 6, 4}, {2, 0, 1, 3, 0}},
+     {"..6..", "..6..", "..6..", ".....", ".5...", ".5...", ".5...", ".5...", ".5...", ".5..."},
+     kTextOnly,
+     true,
+     0x111111,
+     true},
     {"OutlineAndTextFormOneGlyph",
      {".ooooo", ".o###o", ".o#.#o", ".o###o", ".ooooo"},
      {{1, 0, 5, 5, 0}},

@@ -95,14 +95,20 @@ TEST(ReducePicture, ThinMarksKeepTheirBlocks)
 }
 
 // A glyph whose parts only a thin stroke joins (the arch of a serif "n" and its stem) is cut in pieces by
-// the majority rule; it keeps the fewest blocks of that stroke that join it again. Glyphs apart stay
-// apart.
+// the majority rule; it keeps the fewest blocks of that stroke that join it again. So does a glyph whose
+// hairline only the edge code draws ('o'), one pixel of it or two side by side between the parts, when
+// the edge code is given. Glyphs apart stay apart, also where edge pixels lie between them.
 TEST(ReducePicture, GlyphJoinedByAHairlineStaysWhole)
 {
+    // A stem and an arch with the gap between them at the top drawn by the given row.
+    const auto stemAndArch = [](const char *top) {
+        return std::vector<std::string>{top, "##....##", "##....##", "##....##", "##....##", "##....##"};
+    };
     const struct {
         const char *name;
         std::vector<std::string> art;
         std::vector<std::string> reduced; // at factor 2
+        uint8_t edge = 255;
     } cases[] = {
         {"hairline_keeps_two_blocks",
          {"##......", "###.....", "##.#....", "##..#...", "##...#..", "##....##", "##....##", "##....##"},
@@ -110,11 +116,16 @@ TEST(ReducePicture, GlyphJoinedByAHairlineStaysWhole)
         {"glyphs_apart_stay_apart",
          {"##......", "##......", "##......", "##......", "##......", "##....##", "##....##", "##....##"},
          {"#...", "#...", "#..#", "#..#"}},
+        {"edge_pixel_between_the_parts_joins_them", stemAndArch("##o#####"), {"####", "#..#", "#..#"}, 2},
+        {"two_edge_pixels_between_the_parts_join_them", stemAndArch("##oo####"), {"####", "#..#", "#..#"}, 2},
+        {"three_edge_pixels_are_a_gap", stemAndArch("##ooo###"), {"#..#", "#..#", "#..#"}, 2},
+        {"outline_pixel_between_the_parts_is_a_gap", stemAndArch("##+#####"), {"#.##", "#..#", "#..#"}, 2},
+        {"edge_pixel_without_the_edge_code_is_a_gap", stemAndArch("##o#####"), {"#.##", "#..#", "#..#"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(artOfPicture(reducePicture(pictureFromArt(c.art), InkCodes{1, 255}, 2)), c.reduced);
-        EXPECT_EQ(artOfPicture(reduceByBands(pictureFromArt(c.art), InkCodes{1, 255}, 2).image), c.reduced);
+        EXPECT_EQ(artOfPicture(reducePicture(pictureFromArt(c.art), InkCodes{1, 255}, 2, c.edge)), c.reduced);
+        EXPECT_EQ(artOfPicture(reduceByBands(pictureFromArt(c.art), InkCodes{1, 255}, 2, c.edge).image), c.reduced);
     }
 }
 

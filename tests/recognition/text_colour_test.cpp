@@ -105,3 +105,35 @@ TEST(InkCodesOfChoice, TheLowestCheckedCodeIsTheTextTheNextItsOutline)
 
 } // namespace
 } // namespace glyfex::recognition
+
+// The edge code of smoothed HD text: the code beside the ink, not the background (the border's
+// commonest code), of which three quarters of the pixels touch the text, with yet another code (the
+// outline) around. Without an outline a code all round the text is the outline itself.
+TEST(DetectEdgeCode, TheCodeBetweenTheTextAndItsOutline)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> art;
+        InkCodes ink;
+        uint8_t edge;
+    } cases[] = {
+        {"edge_between_text_and_outline",
+         {"........", ".++++++.", ".+o##o+.", ".+####+.", ".++++++.", "........"}, {1, 255}, 2},
+        {"codes_named_otherwise", {"########", "#oooooo#", "#o+..+o#", "#o....o#", "#oooooo#", "########"},
+         {0, 255}, 3},
+        {"outline_alone_is_no_edge", {"......", ".++++.", ".+##+.", ".++++.", "......"}, {1, 255}, 255},
+        {"edge_without_an_outline_is_no_edge", {"......", ".oooo.", ".o##o.", ".oooo.", "......"}, {1, 255}, 255},
+        {"edge_that_is_ink_is_no_edge",
+         {"........", ".++++++.", ".+o##o+.", ".+####+.", ".++++++.", "........"}, {1, 2}, 255},
+        // Most of the grey lies away from the text: it is no edge of it.
+        {"code_mostly_apart_from_the_text_is_no_edge",
+         {"............", ".++++++++...", ".++++++++.oo", ".++####++.oo", ".++####++.oo", ".++++++++.oo",
+          ".++++++++.oo", "............"},
+         {1, 255}, 255},
+        {"picture_without_text", {"....", ".oo.", ".++.", "...."}, {255, 255}, 255},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(int(detectEdgeCode(test::pictureFromArt(c.art), c.ink)), int(c.edge));
+    }
+}

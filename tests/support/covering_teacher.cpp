@@ -17,7 +17,7 @@ namespace {
 // smaller share on (less is a neighbour's edge that a reduced block lent the glyph).
 constexpr double kCovered = 0.6;
 constexpr double kPiece = 0.15;
-constexpr int kPieceMinPixels = 6; // fewer is a speck even of a small mark
+constexpr int kPieceMinPixels = 6; // fewer is a speck, unless they are half of a mark (a period)
 
 GlyphAnswer answerOf(AnswerCode code, const QString &text = {}, uint8_t style = 0)
 {
@@ -75,6 +75,10 @@ GlyphAnswer CoveringTeacher::askGlyph(const recognition::GlyphQuestion &q)
             if (q.shown.at(x, y) == recognition::kHighlightIndex)
                 if (const uint16_t label = labelAt(x, y))
                     ++hits[label - 1];
+    // Whether the glyph holds a piece of character c that a user sees as such.
+    const auto holdsPiece = [&](size_t c) {
+        return double(hits[c]) / ink[c] >= kPiece && (hits[c] >= kPieceMinPixels || 2 * hits[c] >= ink[c]);
+    };
     // Characters are numbered in reading order (the text's own order, also on a right-to-left line).
     std::vector<size_t> covered;
     int lastPiece = -1;
@@ -84,7 +88,7 @@ GlyphAnswer CoveringTeacher::askGlyph(const recognition::GlyphQuestion &q)
         const double share = double(hits[c]) / ink[c];
         if (share >= kCovered)
             covered.push_back(c);
-        else if (share >= kPiece && hits[c] >= kPieceMinPixels)
+        else if (holdsPiece(c))
             lastPiece = int(c);
     }
     // A piece after everything covered: the rest of its character is further along the line. (A piece
@@ -114,7 +118,7 @@ GlyphAnswer CoveringTeacher::askGlyph(const recognition::GlyphQuestion &q)
         std::vector<bool> &typed = m_typed[size_t(map - m_maps.data())];
         size_t best = ink.size();
         for (size_t c = 0; c < ink.size(); ++c)
-            if (ink[c] > 0 && !typed[c] && double(hits[c]) / ink[c] >= kPiece && hits[c] >= kPieceMinPixels
+            if (ink[c] > 0 && !typed[c] && holdsPiece(c)
                 && (best == ink.size() || double(hits[c]) / ink[c] > double(hits[best]) / ink[best]))
                 best = c;
         if (best == ink.size()) {

@@ -31,6 +31,9 @@ constexpr uint8_t kEdgeCode = 2;
 constexpr uint8_t kOutlineCode = 3;
 constexpr int kFillCover = 128; // of 255: more than half of the pixel
 constexpr int kEdgeCover = 64;  // a quarter; less leaves the pixel to the outline (or the background)
+// Levels by brightness: the brightness of the composited pixel (of 255) from which it is text, and edge.
+constexpr int kFillBrightness = 210;
+constexpr int kEdgeBrightness = 160;
 
 // Fills the path white into a black grey-scale picture, smoothed: each pixel's value is how much of
 // it the path covers. The path's rows are moved down by pad.
@@ -178,7 +181,7 @@ HdPicture drawHdSubtitle(const HdSubtitle &s, const HdTextStyle &style)
         stroker.setCapStyle(Qt::RoundCap);
         fillSmoothed(outlineCover, stroker.createStroke(text).united(text), pad);
     }
-    const auto codeAt = [&](int x, int y) -> uint8_t {
+    const auto codeByCover = [&](int x, int y) -> uint8_t {
         const int cover = textCover.constScanLine(y)[x];
         if (cover >= kFillCover)
             return kFillCode;
@@ -186,12 +189,27 @@ HdPicture drawHdSubtitle(const HdSubtitle &s, const HdTextStyle &style)
             return kEdgeCode;
         return outlineCover.constScanLine(y)[x] >= kFillCover ? kOutlineCode : 0;
     };
+    // White over black: the composited pixel's brightness is the share of its covered part that the
+    // text covers.
+    const auto codeByBrightness = [&](int x, int y) -> uint8_t {
+        const int cover = textCover.constScanLine(y)[x];
+        const int alpha = std::max(cover, int(outlineCover.constScanLine(y)[x]));
+        if (alpha < kFillCover)
+            return 0;
+        const int brightness = cover * 255 / alpha;
+        if (brightness >= kFillBrightness)
+            return kFillCode;
+        return brightness >= kEdgeBrightness ? kEdgeCode : kOutlineCode;
+    };
+    const auto codeAt = [&](int x, int y) -> uint8_t {
+        return style.levels == HdLevels::ByBrightness ? codeByBrightness(x, y) : codeByCover(x, y);
+    };
     // Each fill pixel goes to the character that covers most of it on its own; the few that none covers
     // (the line's layout places a glyph a fraction of a pixel apart) to the nearest one in their row.
     const int maskWidth = textCover.width();
     std::vector<uint16_t> labels(size_t(maskWidth) * size_t(textCover.height()), 0);
     std::vector<uint8_t> bestCover(labels.size(), 0);
-    const auto isText = [&](int x, int y) { return textCover.constScanLine(y)[x] >= kFillCover; };
+    const auto isText = [&](int x, int y) { return codeAt(x, y) == kFillCode; };
     for (size_t c = 0; c < characterPaths.size() && c < 0xFFFF; ++c) {
         const QRect area = characterPaths[c].boundingRect().toAlignedRect().translated(0, pad).adjusted(-1, -1, 1, 1)
                          & textCover.rect();

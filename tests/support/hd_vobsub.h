@@ -19,16 +19,28 @@ struct HdSubtitle {
     QStringList lines;
 };
 
+// How the smoothed picture is brought to the four codes of a VobSub.
+enum class HdLevels {
+    // By how much of each pixel the text covers: code 1 from half of it, code 2 (grey) from a quarter
+    // to a half, the outline (code 3) or the background below.
+    ByCover,
+    // As Blu-ray-to-VobSub converters do it, by the brightness of the picture composited white text
+    // over black outline: pixels the two together cover less than half of are the background, the
+    // others code 1 from a brightness of 210 of 255 (the text covers about 82 % of them), code 2 from
+    // 160 (63 %), code 3 below. Strokes thinner than a pixel then show in code 2 alone.
+    ByBrightness,
+};
+
 // How the text is drawn: family and size in pixels (the font's em), white and smoothed as Blu-ray
-// subtitles are, brought to the four codes as conversions to VobSub do: code 1 where the text covers
-// most of a pixel, code 2 (grey) where it covers a quarter to a half, code 3 the black outline of that
-// many pixels around it (0: none).
+// subtitles are, with a black outline of that many pixels around it (0: none), brought to the four
+// codes by levels.
 struct HdTextStyle {
     QString family = QStringLiteral("DejaVu Sans");
     int pixelSize = 56;
     int outline = 0;
     int frameWidth = 1920;
     int frameHeight = 1080;
+    HdLevels levels = HdLevels::ByCover;
 };
 
 // The subtitles of a sample text: letters, digits, punctuation and accented capitals and small

@@ -5,6 +5,7 @@
 #include "recognition/picture_reduction.h"
 #include "recognition/recognition_driver.h"
 #include "recognition/scripted_answerer.h"
+#include "recognition/text_colour.h"
 #include "ripping/ui/input_dialog.h"
 #include "subtitles/post_ocr_correction.h"
 #include "subtitles/ui/subtitles_window.h"
@@ -60,7 +61,8 @@ std::set<std::pair<QString, QString>> identicalShapes(const std::vector<test::Hd
     for (size_t i = 0; i < subtitles.size() && i < truth.size(); ++i) {
         const test::HdPicture drawn = test::drawHdSubtitle(subtitles[i], style);
         const int factor = recognition::reductionFactor(style.frameHeight);
-        picture::CodeImage work = recognition::reduceByBands(drawn.codes, ink, factor).image;
+        picture::CodeImage work =
+            recognition::reduceByBands(drawn.codes, ink, factor, recognition::detectEdgeCode(drawn.codes, ink)).image;
         const recognition::Segmentation seg = recognition::segmentSubtitle(work, ink, {}, ocr, factor > 1);
         if (seg.lines.size() != size_t(truth[i].lines.size()))
             continue;
@@ -218,6 +220,7 @@ struct ThinCase {
     // Set while the row still reads a mark wrong for a reason of its own, which this names: the row
     // then checks everything but the text.
     const char *knownFault = nullptr;
+    test::HdLevels levels = test::HdLevels::ByCover;
 };
 
 void PrintTo(const ThinCase &c, std::ostream *os)
@@ -246,7 +249,7 @@ TEST_P(ThinLetters, EveryMarkReadAgainWithoutAQuestion)
     const ThinCase &c = GetParam();
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const test::HdTextStyle style{QString::fromLatin1(c.family), c.pixels, c.outline, c.frameWidth, c.frameHeight};
+    const test::HdTextStyle style{QString::fromLatin1(c.family), c.pixels, c.outline, c.frameWidth, c.frameHeight, c.levels};
     std::vector<test::HdSubtitle> subtitles;
     for (const char *text : c.texts)
         subtitles.push_back({uint32_t(1000 + 3000 * subtitles.size()), QString::fromUtf8(text).split(QLatin1Char('|'))});
@@ -299,6 +302,18 @@ const std::vector<const char *> kQuoteTexts = {
     "Don't tell Bill: it's illegal.|\"Ami\" is here.",
 };
 
+// The thin lines, and two of the sample's: an italic line (the dot of its "i" stands right of the
+// stem) and a line of bowls, feet and full stops.
+const std::vector<const char *> kBrightnessTexts = {
+    kThinTexts[0],
+    kThinTexts[1],
+    kThinTexts[2],
+    "Where are you going, J\u00fcrgen?|<i>Home, before it rains.</i>",
+    "The fox jumped over 9 lazy dogs?|Maybe... or maybe not.",
+};
+
+constexpr auto kByBrightness = test::HdLevels::ByBrightness;
+
 // The space width a seventh of the text size, as the README tells users of HD frames, in the pixels of
 // the half-size picture (an eighth for Liberation Serif, whose spaces are narrower); on a DVD frame a
 // quarter of it.
@@ -315,6 +330,21 @@ const ThinCase kThinCases[] = {
     {"DejaVuSans48_1080", "DejaVu Sans", 48, 2, 1920, 1080, 7, kQuoteTexts},
     {"DejaVuSans60_1080", "DejaVu Sans", 60, 2, 1920, 1080, 9, kQuoteTexts},
     {"Ami_Dvd", "DejaVu Sans", 28, 2, 720, 576, 7, kQuoteTexts},
+    // Levels by brightness, as converters from Blu-ray make them: the text colour only where a letter
+    // covers a pixel almost whole, so that hairlines show in the edge colour alone and marks are
+    // smaller. Thinner strokes stand half a pixel further apart at half size: at 30 pixels a space
+    // width of 4 sets blanks before "!" and inside "...", and a user sets 5.
+    {"DejaVuSans30_720_Outline2_Brightness", "DejaVu Sans", 30, 2, 1280, 720, 5, kBrightnessTexts, nullptr, kByBrightness},
+    {"LiberationSans34_720_Brightness", "Liberation Sans", 34, 2, 1280, 720, 5, kBrightnessTexts, nullptr, kByBrightness},
+    {"LiberationSerif36_720_Brightness", "Liberation Serif", 36, 2, 1280, 720, 4, kBrightnessTexts,
+     "the hairline where the arch of \"h\" leaves its stem is drawn in the outline colour, and the stem alone is an "
+     "\"l\" (\"tlhink\")",
+     kByBrightness},
+    {"DejaVuSans32_1080_Brightness", "DejaVu Sans", 32, 2, 1920, 1080, 5, kBrightnessTexts, nullptr, kByBrightness},
+    {"LiberationSans36_1080_Brightness", "Liberation Sans", 36, 2, 1920, 1080, 5, kBrightnessTexts, nullptr, kByBrightness},
+    {"DejaVuSerif44_1080_Brightness", "DejaVu Serif", 44, 2, 1920, 1080, 6, kBrightnessTexts, nullptr, kByBrightness},
+    {"LiberationSerif50_1080_Brightness", "Liberation Serif", 50, 2, 1920, 1080, 6, kBrightnessTexts, nullptr, kByBrightness},
+    {"LiberationSerif52_1080_Brightness", "Liberation Serif", 52, 2, 1920, 1080, 6, kBrightnessTexts, nullptr, kByBrightness},
 };
 
 INSTANTIATE_TEST_SUITE_P(Small, ThinLetters, testing::ValuesIn(kThinCases),
