@@ -5,6 +5,7 @@
 #include "picture/decoded_picture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -120,6 +121,9 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
     bool restarted = false;
     bool stopped = false;
     picture::CodeImage lastMask;
+    // The analysis's count of mask changes when lastMask was copied from it (the count never gets this high).
+    constexpr uint64_t kNoCopy = UINT64_MAX;
+    uint64_t lastMaskAt = kNoCopy;
 
     while (pos <= lastFrame && !stopped) {
         if (!host.pump()) {
@@ -158,8 +162,12 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
         do {
             ++pos;
             const AnalysisMode mode = restarted ? AnalysisMode::Full : followMode(k, options);
-            // The mask of the frame before this one: the subtitle's last, if this one ends it.
-            lastMask = analysis.mask();
+            // The mask of the frame before this one: the subtitle's last, if this one ends it. A frame only
+            // compared with the kept mask leaves the mask as it was, which is then not copied again.
+            if (lastMaskAt != analysis.maskChanges()) {
+                lastMask = analysis.mask();
+                lastMaskAt = analysis.maskChanges();
+            }
             auto going = stepper.step(pos, mode, restarted);
             if (!going)
                 return going.error();
@@ -185,6 +193,7 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
             continue;
         }
         const int last = pos;
+        lastMaskAt = kNoCopy; // cut and handed on below
         picture::Rect box{0, 0, lastMask.width - 1, lastMask.height - 1};
         if (auto cut = cutValidRect(lastMask, kMaskText)) {
             box = *cut;

@@ -427,6 +427,59 @@ TEST(VideoRun, GoesOnOverAFrameLostFromTheFile)
     }
 }
 
+// The mask handed on is the one the subtitle's last frame was shown with, also where following narrowed
+// it (a lossy picture), widened it again (an update) or built it anew after a pause.
+TEST(VideoRun, HandsOnTheMaskOfTheSubtitlesLastFrame)
+{
+    class MaskRecordingHost : public RecordingHost {
+    public:
+        std::map<int, picture::CodeImage> masks; // the mask each frame was shown with, the last time
+        void frameShown(int pos, const BgrFrame &frame, const FrameAnalysis &analysis) override
+        {
+            RecordingHost::frameShown(pos, frame, analysis);
+            masks[pos] = analysis.mask();
+        }
+    };
+    const BurnedVideo video = lossy(720, 576, 120);
+    const std::vector<Span> all = expectedSpans(video);
+    VideoRunOptions updates;
+    updates.updateEvery = 4;
+    const struct {
+        const char *name;
+        BurnedVideo video;
+        VideoRunOptions options;
+        int restartAfterFrame;
+    } cases[] = {
+        {"lossy_pal", video, VideoRunOptions{}, -1},
+        {"lossy_pal_updates", video, updates, -1},
+        {"lossy_pal_restart_following", video, VideoRunOptions{}, all[1].first + 13},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AviPlayer player;
+        FrameAnalysis analysis;
+        ASSERT_NO_FATAL_FAILURE(prepare(player, analysis, "lossy_pal", c.video));
+        MaskRecordingHost host;
+        host.restartAfterFrame = c.restartAfterFrame;
+        RecordingSink sink;
+        auto outcome = runVideo(player, analysis, c.options, -1, sink, host);
+        ASSERT_TRUE(outcome.ok()) << outcome.error().message().toStdString();
+        ASSERT_EQ(sink.handed.size(), host.found.size());
+        ASSERT_FALSE(sink.handed.empty());
+        int changedWhileFollowed = 0;
+        for (size_t i = 0; i < sink.handed.size(); ++i) {
+            const Span span = host.found[i].span;
+            picture::CodeImage expected = host.masks[span.last];
+            changedWhileFollowed += expected != host.masks[span.first];
+            ASSERT_TRUE(cutValidRect(expected, kMaskText).has_value()) << i;
+            for (uint8_t &v : expected.bytes)
+                v = v == kMaskText ? 1 : 0;
+            EXPECT_EQ(sink.handed[i].codes, expected) << "subtitle " << i << ", last frame " << span.last;
+        }
+        EXPECT_GT(changedWhileFollowed, 0) << "no subtitle's mask changed while it was followed";
+    }
+}
+
 // A sink failure (the store full, a file not written) ends the run with it.
 TEST(VideoRun, SinkFailureEndsTheRun)
 {
