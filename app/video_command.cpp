@@ -220,6 +220,8 @@ void VideoCommand::run()
         m_viewer.setRunning(true);
         m_app.abortSequence = false;
         m_restart = false;
+        m_picturePace.restart();
+        m_pictureBehind = false;
         runFrames(saveDir);
     }
     // A close asked for during the run closes the video now, with the main window's state back.
@@ -267,9 +269,16 @@ void VideoCommand::runFrames(const QString &saveDir)
     m_run.runControl().setSameAsLastHandler({});
 }
 
+bool VideoCommand::wantsPicture(int pos)
+{
+    m_pictureWanted = m_picturePace.due(pos, m_viewer.lastFrame());
+    return m_pictureWanted;
+}
+
 void VideoCommand::frameShown(int pos, const sources::BgrFrame &frame, const sources::FrameAnalysis &)
 {
-    m_viewer.showRunFrame(pos, frame);
+    m_viewer.showRunFrame(pos, m_pictureWanted ? &frame : nullptr);
+    m_pictureBehind = !m_pictureWanted;
 }
 
 bool VideoCommand::pump()
@@ -277,6 +286,12 @@ bool VideoCommand::pump()
     QCoreApplication::processEvents();
     if (m_app.abortSequence || QCoreApplication::closingDown())
         m_viewer.setStopped(true);
+    // A pause or a stop holds on the frame the run is on: the viewer shows its picture.
+    if (m_pictureBehind && (m_app.batch.paused || m_viewer.stopped())) {
+        if (const sources::BgrFrame *picture = currentPicture())
+            m_viewer.showFrame(*picture);
+        m_pictureBehind = false;
+    }
     if (m_app.batch.paused && !m_viewer.stopped())
         waitWhilePaused();
     return !m_viewer.stopped();
@@ -309,6 +324,7 @@ void VideoCommand::subtitleFound(int first, int last, const sources::BgrFrame &l
 {
     m_viewer.raise();
     m_viewer.showFrame(lastFrame);
+    m_pictureBehind = false;
     if (ripping::ui::MainWindow *main = m_app.mainWindow()) {
         // The stop as the subtitle gets it: in a file with its own times, when the next frame starts.
         const auto stop = sources::subtitleStop(m_viewer.player(), last, uint32_t(m_viewer.fpsX1000()));

@@ -48,8 +48,11 @@ public:
     std::optional<QSize> m_frameSizeBefore; // the input's frame size, given back when the video closes
     const std::optional<picture::Rect> &cropRect() const { return m_cropRect; }
     void setRateQuestion(RateQuestion question) { m_askRate = std::move(question); }
+    // How often the viewer's picture follows a run, in milliseconds: 0 every frame's.
+    void setPictureInterval(int milliseconds) { m_picturePace.setInterval(milliseconds); }
 
     // VideoRunHost
+    bool wantsPicture(int pos) override;
     void frameShown(int pos, const sources::BgrFrame &frame, const sources::FrameAnalysis &analysis) override;
     bool pump() override;
     bool takeRestart() override;
@@ -82,6 +85,9 @@ private:
     bool m_restart = false;
     bool m_openAfterSequence = false; // Open Video ended an image sequence: it asks for the file once that has returned
     std::optional<picture::Rect> m_cropRect;
+    sources::PicturePace m_picturePace;
+    bool m_pictureWanted = true;  // the frame being drawn is shown whole
+    bool m_pictureBehind = false; // the viewer shows the picture of a frame before the run's
 };
 
 } // namespace glyfex::app

@@ -61,14 +61,21 @@ public:
     }
 };
 
+// Shows the run's pictures at the viewer's pace.
 class QuietHost : public sources::VideoRunHost {
 public:
+    explicit QuietHost(int lastFrame) : m_lastFrame(lastFrame) {}
     int frames = 0; // a frame that ends a subtitle is shown again to start the next search
+    bool wantsPicture(int pos) override { return m_pace.due(pos, m_lastFrame); }
     void frameShown(int, const sources::BgrFrame &, const sources::FrameAnalysis &) override { ++frames; }
     bool pump() override { return true; }
     bool takeRestart() override { return false; }
     void subtitleFound(int, int, const sources::BgrFrame &) override {}
     void subtitleDropped() override {}
+
+private:
+    int m_lastFrame;
+    sources::PicturePace m_pace;
 };
 
 // The viewer's defaults after a click on the white text.
@@ -161,7 +168,7 @@ Ratios runCase(const BenchCase &c)
             sources::FrameAnalysis analysis;
             prepareAnalysis(analysis, player);
             CountingSink sink;
-            QuietHost host;
+            QuietHost host(frames - 1);
             auto outcome = sources::runVideo(player, analysis, sources::VideoRunOptions{}, -1, sink, host);
             if (!outcome || outcome->stopped || outcome->position != frames - 1 || host.frames < frames
                 || outcome->undecodable != 0) {

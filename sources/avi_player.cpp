@@ -79,8 +79,12 @@ struct AviPlayer::Stream {
     bool draining = false;              // the end of the file has been sent to the decoder
     int cachedFrame = -1;
     AVFrame *cached = nullptr;          // the decoded picture of cachedFrame, converted again when asked again
+    int keptFrame = -1;
+    AVFrame *kept = nullptr;            // the picture decoded before it (a run completes that frame's rows)
+    AVFrame *target = nullptr;          // wraps the BgrFrame converted into
     core::PassHost *host = nullptr;     // follows the open, which reads and may decode the whole file
     bool cancelled = false;
+    std::vector<uint8_t> spareRows;   // rows a conversion widened to an even start keeps aside
 
     // Reports thousandths of the open done; false when the host cancels it.
     bool report(int64_t perMille)
@@ -95,6 +99,8 @@ struct AviPlayer::Stream {
     ~Stream()
     {
         sws_freeContext(scaler);
+        av_frame_free(&target);
+        av_frame_free(&kept);
         av_frame_free(&cached);
         av_frame_free(&ahead);
         av_frame_free(&frame);
@@ -294,20 +300,73 @@ struct AviPlayer::Stream {
         return n == lastOutput + 1 || n == aheadFrame || packets.startPacket(n) <= sentPacket + 1;
     }
 
-    // The picture into out, whose buffer is used again when it has the size: a frame of a film is megabytes,
-    // and the run converts every frame. False (out untouched) when the pixel format cannot be converted.
-    bool convert(const AVFrame &picture, int width, int height, BgrFrame &out)
+    // Rows first..last of the picture, converted to width x height, into out, whose buffer is used again
+    // when it has the size: a frame of a film is megabytes, and the run converts every frame. Its other
+    // rows keep what they held. False when the pixel format cannot be converted.
+    bool convert(const AVFrame &picture, int width, int height, int first, int last, BgrFrame &out)
     {
         scaler = sws_getCachedContext(scaler, picture.width, picture.height, AVPixelFormat(picture.format), width,
                                       height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!scaler)
+        if (!scaler || (!target && !(target = av_frame_alloc())))
             return false;
-        out.width = width;
-        out.height = height;
-        out.bytes.resize(size_t(width) * size_t(height) * 3);
-        uint8_t *dst[4] = {out.bytes.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {width * 3, 0, 0, 0};
-        return sws_scale(scaler, picture.data, picture.linesize, 0, picture.height, dst, dstStride) == height;
+        const size_t rowBytes = size_t(width) * 3;
+        if (out.width != width || out.height != height || out.bytes.size() != rowBytes * size_t(height)) {
+            out.width = width;
+            out.height = height;
+            out.bytes.assign(rowBytes * size_t(height), 0);
+        }
+        first = std::max(first, 0);
+        last = std::min(last, height - 1);
+        if (first > last)
+            return true;
+        // The scaler puts out rows in steps (two where the colour of two rows is stored once, as in 4:2:0):
+        // a band that starts or ends between two steps is widened to them, and the rows that the widening
+        // takes in get back what they held.
+        const int step = std::max(1, int(sws_receive_slice_alignment(scaler)));
+        const int from = first - first % step;
+        const int to = last + 1 == height ? height : std::min(height, (last + step) / step * step);
+        uint8_t *const rows = out.bytes.data();
+        spareRows.assign(rows + size_t(from) * rowBytes, rows + size_t(first) * rowBytes);
+        spareRows.insert(spareRows.end(), rows + size_t(last + 1) * rowBytes, rows + size_t(to) * rowBytes);
+
+        // The frame interface converts any band of rows from the whole picture, with the same filters as the
+        // whole frame; the target's buffer is lent to it, not copied.
+        av_frame_unref(target);
+        target->format = AV_PIX_FMT_BGR24;
+        target->width = width;
+        target->height = height;
+        target->buf[0] = av_buffer_create(rows, out.bytes.size(), [](void *, uint8_t *) {}, nullptr, 0);
+        target->data[0] = rows;
+        target->linesize[0] = int(rowBytes);
+        int r = target->buf[0] ? sws_frame_start(scaler, target, &picture) : AVERROR(ENOMEM);
+        if (r >= 0)
+            r = sws_send_slice(scaler, 0, unsigned(picture.height));
+        if (r >= 0)
+            r = sws_receive_slice(scaler, unsigned(from), unsigned(to - from));
+        sws_frame_end(scaler);
+        av_frame_unref(target);
+
+        std::copy_n(spareRows.data(), size_t(first - from) * rowBytes, rows + size_t(from) * rowBytes);
+        std::copy(spareRows.begin() + ptrdiff_t(size_t(first - from) * rowBytes), spareRows.end(),
+                  rows + size_t(last + 1) * rowBytes);
+        return r >= 0;
+    }
+
+    // The decoded picture of frame n when one of the last two decoded is it, else null.
+    const AVFrame *keptPicture(int n) const
+    {
+        if (n == cachedFrame)
+            return cached;
+        return n == keptFrame ? kept : nullptr;
+    }
+
+    // frame, just decoded as frame n, is kept; the one kept before it stays as the one before.
+    void keep(int n)
+    {
+        std::swap(kept, cached);
+        keptFrame = cachedFrame;
+        av_frame_unref(cached);
+        cachedFrame = av_frame_ref(cached, frame) >= 0 ? n : -1;
     }
 
     // The order a decoder reading the file from its start puts the frames out in: the packet of each frame
@@ -447,7 +506,8 @@ core::Result<void> AviPlayer::open(core::PassHost *host)
     s->frame = av_frame_alloc();
     s->ahead = av_frame_alloc();
     s->cached = av_frame_alloc();
-    if (!s->codec || !s->packet || !s->frame || !s->ahead || !s->cached)
+    s->kept = av_frame_alloc();
+    if (!s->codec || !s->packet || !s->frame || !s->ahead || !s->cached || !s->kept)
         return openError(path, QStringLiteral("out of memory"));
     r = avcodec_parameters_to_context(s->codec, par);
     if (r >= 0) {
@@ -584,6 +644,11 @@ void AviPlayer::clampPosition()
 
 core::Result<void> AviPlayer::drawFrame(BgrFrame &target)
 {
+    return drawRows(target, 0, m_height - 1);
+}
+
+core::Result<void> AviPlayer::drawRows(BgrFrame &target, int first, int last)
+{
     const auto fail = [this](const QString &why) {
         return core::makeError(QStringLiteral("Cannot show frame %1").arg(m_position),
                                QDir::toNativeSeparators(m_fileName), why);
@@ -596,11 +661,13 @@ core::Result<void> AviPlayer::drawFrame(BgrFrame &target)
         return fail(QStringLiteral("the video has no frames"));
     Stream &s = *m_stream;
     const int n = m_position;
-    if (s.cachedFrame == n) {
-        if (!s.convert(*s.cached, m_width, m_height, target))
+    const auto converted = [&](const AVFrame &picture) -> core::Result<void> {
+        if (!s.convert(picture, m_width, m_height, first, last, target))
             return fail(QStringLiteral("its pixel format cannot be turned into 24-bit colour"));
         return {};
-    }
+    };
+    if (const AVFrame *kept = s.keptPicture(n))
+        return converted(*kept);
     if (s.packets.packetOfFrame(n) == VideoIndex::kNone)
         return fail(QStringLiteral("the file leaves it out"));
     // Forward from the decoder's place when the frame lies ahead of it in the same run of frames;
@@ -617,11 +684,10 @@ core::Result<void> AviPlayer::drawFrame(BgrFrame &target)
         found = s.seekTo(s.packets.startPacket(n)) && s.decodeUntil(n);
     if (!found)
         return fail(QStringLiteral("it cannot be decoded"));
-    if (!s.convert(*s.frame, m_width, m_height, target))
-        return fail(QStringLiteral("its pixel format cannot be turned into 24-bit colour"));
+    if (auto drawn = converted(*s.frame); !drawn)
+        return drawn;
     // The decoded picture stays: the frame that ends a subtitle is shown again to start the next search.
-    av_frame_unref(s.cached);
-    s.cachedFrame = av_frame_ref(s.cached, s.frame) >= 0 ? n : -1;
+    s.keep(n);
     return {};
 }
 

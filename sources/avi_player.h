@@ -71,6 +71,11 @@ public:
     // Clamps position() and decodes that frame into target; an error (target untouched) when the frame
     // cannot be decoded or the player is closed.
     core::Result<void> drawFrame(BgrFrame &target);
+    // As drawFrame, but only rows first..last of the frame (clamped into it) are converted, byte for byte
+    // as drawFrame gives them: target takes the frame's size and keeps whatever its other rows held (a
+    // resized target's new bytes are 0). Converting a whole HD frame takes as long as decoding it. The last
+    // two frames decoded are kept, so drawing either of them again costs only the conversion.
+    core::Result<void> drawRows(BgrFrame &target, int first, int last);
 
 private:
     struct Stream;

@@ -171,6 +171,7 @@ core::Result<void> FrameAnalysis::setArea(const Rect &area, int frameWidth, int 
     m_hasArea = true;
     // What was followed in the old area says nothing about the new one.
     m_mask.reset(m_area.width(), m_area.height(), kMaskUnexamined);
+    ++m_maskChanges;
     m_accMask.reset(m_area.width(), m_area.height(), kMaskNothing);
     m_accTextKnown = false;
     return {};
@@ -264,6 +265,7 @@ int FrameAnalysis::classify(const BgrFrame &frame)
 int FrameAnalysis::buildMask(BgrFrame &frame, AnalysisMode mode)
 {
     m_shownMode = AnalysisMode::Full;
+    ++m_maskChanges;
     int count = 0;
     if (!m_hasArea) {
         m_mask.reset(0, 0);

@@ -101,7 +101,9 @@ public:
     int updateTextMask(BgrFrame &frame);
 
     const picture::CodeImage &mask() const { return m_mask; }
-    picture::CodeImage &mask() { return m_mask; }
+    // Goes up whenever mask() may have changed (a new area, an analysis that builds the mask); a comparison
+    // with the kept mask leaves it, and the mask, as they were.
+    uint64_t maskChanges() const { return m_maskChanges; }
     const picture::CodeImage &accMask() const { return m_accMask; }
     int textCount() const { return m_textCount; }
     // The mode the last analysis shows to the user: Full, Accumulate or Compare.
@@ -137,6 +139,7 @@ private:
     FlagSums m_textSums;
     FlagSums m_outlineSums;
     picture::CodeImage m_mask;
+    uint64_t m_maskChanges = 0;
     // While a clean-up rule rewrites the mask: the row it rewrites and the row above, as they were.
     std::vector<uint8_t> m_rowBefore;
     std::vector<uint8_t> m_rowAboveBefore;

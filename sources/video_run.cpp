@@ -5,12 +5,23 @@
 #include "picture/decoded_picture.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
 namespace glyfex::sources {
 
 namespace {
+
+// A frame as the run drew it: only the rows the analysis reads, unless the host looks at its picture.
+struct RunFrame {
+    BgrFrame picture;
+    int source = -1;  // the frame whose decoded picture it holds; -1 before the first
+    bool whole = true;
+    int first = 0;    // the rows converted, when not whole
+    int last = 0;
+};
 
 // One frame of the run: drawn, analysed in the given mode and shown, then the interface runs.
 class FrameStepper {
@@ -28,30 +39,60 @@ public:
     {
         std::swap(m_frame, m_previous);
         m_player.setPosition(pos);
-        if (!m_player.drawFrame(m_frame)) {
+        // The area's rows are all the analysis reads; converting the whole of an HD frame costs as much
+        // as decoding it.
+        const bool whole = m_host.wantsPicture(pos) || !m_analysis.hasArea();
+        const int first = whole ? 0 : m_analysis.area().top;
+        const int last = whole ? INT_MAX : m_analysis.area().bottom;
+        if (m_player.drawRows(m_frame.picture, first, last)) {
+            m_frame.source = pos;
+            m_frame.whole = whole;
+            m_frame.first = first;
+            m_frame.last = last;
+        } else {
             if (!m_player.opened())
                 return core::makeError(QStringLiteral("Video not run"), m_player.fileName(),
                                        QStringLiteral("the video was closed"));
             ++m_undecodable;
             m_frame = m_previous;
+            if (whole)
+                complete(m_frame);
         }
         // Before any picture there is nothing to analyse: the analysis finds no text.
-        m_analysis.analyzeFrame(m_frame, mode);
-        m_host.frameShown(pos, m_frame, m_analysis);
+        m_analysis.analyzeFrame(m_frame.picture, mode);
+        m_host.frameShown(pos, m_frame.picture, m_analysis);
         if (!m_host.pump())
             return false;
         restarted = m_host.takeRestart();
         return true;
     }
     int undecodable() const { return m_undecodable; }
-    const BgrFrame &previous() const { return m_previous; }
+    // The whole picture of the frame before, for the subtitle that ended on it.
+    const BgrFrame &previous() { return complete(m_previous); }
+    // The whole picture of the frame shown last; null before the first.
+    const BgrFrame *current() { return m_frame.source < 0 ? nullptr : &complete(m_frame); }
 
 private:
+    // The rows the frame was drawn without, converted from the same decoded picture: the player keeps
+    // the last two it decoded, which hold the pictures of this frame and the one before. The rows
+    // converted keep what the analysis painted on them.
+    const BgrFrame &complete(RunFrame &f)
+    {
+        if (f.whole || f.source < 0)
+            return f.picture;
+        const int at = m_player.position();
+        m_player.setPosition(f.source);
+        f.whole = (f.first <= 0 || m_player.drawRows(f.picture, 0, f.first - 1))
+               && m_player.drawRows(f.picture, f.last + 1, INT_MAX);
+        m_player.setPosition(at);
+        return f.picture;
+    }
+
     AviPlayer &m_player;
     FrameAnalysis &m_analysis;
     VideoRunHost &m_host;
-    BgrFrame m_frame;
-    BgrFrame m_previous;
+    RunFrame m_frame;
+    RunFrame m_previous;
     int m_undecodable = 0;
 };
 
@@ -111,6 +152,12 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
 
     VideoRunOutcome outcome;
     FrameStepper stepper(player, analysis, host);
+    // The host may want the picture of the frame the run is on while it pumps.
+    host.m_currentPicture = [&stepper] { return stepper.current(); };
+    const struct Lent {
+        VideoRunHost &host;
+        ~Lent() { host.m_currentPicture = nullptr; }
+    } lent{host};
     int pos = std::max(from, -1);
     // Where a search goes back to after a pause: the first frame of the last subtitle, and before any
     // the frame the run started on.
@@ -120,6 +167,9 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
     bool restarted = false;
     bool stopped = false;
     picture::CodeImage lastMask;
+    // The analysis's count of mask changes when lastMask was copied from it (the count never gets this high).
+    constexpr uint64_t kNoCopy = UINT64_MAX;
+    uint64_t lastMaskAt = kNoCopy;
 
     while (pos <= lastFrame && !stopped) {
         if (!host.pump()) {
@@ -158,8 +208,12 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
         do {
             ++pos;
             const AnalysisMode mode = restarted ? AnalysisMode::Full : followMode(k, options);
-            // The mask of the frame before this one: the subtitle's last, if this one ends it.
-            lastMask = analysis.mask();
+            // The mask of the frame before this one: the subtitle's last, if this one ends it. A frame only
+            // compared with the kept mask leaves the mask as it was, which is then not copied again.
+            if (lastMaskAt != analysis.maskChanges()) {
+                lastMask = analysis.mask();
+                lastMaskAt = analysis.maskChanges();
+            }
             auto going = stepper.step(pos, mode, restarted);
             if (!going)
                 return going.error();
@@ -185,6 +239,7 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
             continue;
         }
         const int last = pos;
+        lastMaskAt = kNoCopy; // cut and handed on below
         picture::Rect box{0, 0, lastMask.width - 1, lastMask.height - 1};
         if (auto cut = cutValidRect(lastMask, kMaskText)) {
             box = *cut;
@@ -211,6 +266,14 @@ core::Result<VideoRunOutcome> runVideo(AviPlayer &player, FrameAnalysis &analysi
     outcome.stopped = stopped;
     outcome.undecodable = stepper.undecodable();
     return outcome;
+}
+
+bool PicturePace::due(int pos, int lastFrame)
+{
+    const bool shown = pos >= lastFrame || !m_clock.isValid() || m_clock.elapsed() >= m_interval;
+    if (shown)
+        m_clock.start();
+    return shown;
 }
 
 core::Result<core::TimeCode> subtitleStop(const AviPlayer &player, int last, uint32_t rateX1000)

@@ -7,7 +7,10 @@
 #include "sources/avi_player.h"
 #include "sources/frame_analysis.h"
 
+#include <QElapsedTimer>
 #include <QString>
+
+#include <functional>
 #include <optional>
 
 namespace glyfex::sources {
@@ -24,10 +27,20 @@ struct VideoRunOptions {
     int fpsX1000 = 0;
 };
 
+struct VideoRunOutcome;
+
 // The window around the run: the viewer, or code in tests and the benchmark.
 class VideoRunHost {
 public:
     virtual ~VideoRunHost() = default;
+    // Asked before the frame at pos is drawn: whether its whole picture will be looked at. For a frame that
+    // is not, only the rows the analysis reads are converted (a whole HD frame costs as much as decoding
+    // it), and frameShown's frame holds no more than those. subtitleFound always gets a whole picture.
+    virtual bool wantsPicture(int pos)
+    {
+        (void)pos;
+        return true;
+    }
     // The frame at pos has been drawn into frame and analysed (analysis.mask(), analysis.textCount()).
     virtual void frameShown(int pos, const BgrFrame &frame, const FrameAnalysis &analysis) = 0;
     // Lets the interface run between frames and holds the run while the main window is paused (the
@@ -41,6 +54,33 @@ public:
     virtual void subtitleFound(int first, int last, const BgrFrame &lastFrame) = 0;
     // A followed subtitle ended with too few pixels and was dropped (the viewer disables "Same as last").
     virtual void subtitleDropped() = 0;
+
+    // While the run pumps: the whole picture of the frame frameShown had last, its rows converted now if
+    // it was drawn without them (for a pause or a stop on a frame wantsPicture declined). Null outside a
+    // run and before its first frame.
+    const BgrFrame *currentPicture() { return m_currentPicture ? m_currentPicture() : nullptr; }
+
+private:
+    friend core::Result<VideoRunOutcome> runVideo(AviPlayer &, FrameAnalysis &, const VideoRunOptions &, int,
+                                                  picture::PictureSink &, VideoRunHost &);
+    std::function<const BgrFrame *()> m_currentPicture;
+};
+
+// The frames of a run whose whole picture a viewer shows: the first, then one at least a film's frame
+// time (40 ms) after the last it showed, and the video's last frame. A person sees no more, and the run
+// converts the others only where it analyses them.
+class PicturePace {
+public:
+    // 0 shows every frame.
+    void setInterval(int milliseconds) { m_interval = milliseconds; }
+    // The next run starts showing again.
+    void restart() { m_clock.invalidate(); }
+    // Whether frame pos of a video whose last frame is lastFrame is shown; if so, the pace counts from now.
+    bool due(int pos, int lastFrame);
+
+private:
+    int m_interval = 40;
+    QElapsedTimer m_clock;
 };
 
 struct VideoRunOutcome {

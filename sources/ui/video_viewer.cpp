@@ -588,7 +588,7 @@ void VideoViewer::positionChanged(int position)
     }
 }
 
-void VideoViewer::showRunFrame(int pos, const BgrFrame &frame)
+void VideoViewer::showRunFrame(int pos, const BgrFrame *picture)
 {
     {
         const QSignalBlocker b1(m_position);
@@ -597,7 +597,8 @@ void VideoViewer::showRunFrame(int pos, const BgrFrame &frame)
         m_frameNo->setValue(pos);
     }
     m_position->setToolTip(QStringLiteral("Frame number: %1").arg(pos));
-    m_imageVideo->setFrame(frame);
+    if (picture)
+        m_imageVideo->setFrame(*picture);
     drawFocus();
     showMode();
     Q_EMIT frameShown(pos, lastFrame(), true);

@@ -71,8 +71,9 @@ public:
     void setRunning(bool running);
     // While a run waits for the main window's pause: Prev. takes back the last subtitle.
     void setPrevEnabled(bool enabled);
-    // A frame the run has drawn and analysed.
-    void showRunFrame(int pos, const BgrFrame &frame);
+    // A frame the run has drawn and analysed; with no picture the picture shown stays (the run draws
+    // some frames only where it analyses them).
+    void showRunFrame(int pos, const BgrFrame *picture);
     // The frame a subtitle was found on, shown when it goes to recognition.
     void showFrame(const BgrFrame &frame);
     // The current frame drawn and analysed again (a full analysis).

@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -344,6 +345,104 @@ TEST_F(VideoCommandTest, RunStoresEachSubtitleWithItsFirstAndLastFrameAndSavesIt
     EXPECT_TRUE(lines[1].startsWith("0,10,29,")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("1,40,59,")) << lines[2].toStdString();
     QDir(folder).removeRecursively();
+}
+
+// The viewer's picture following every frame of a run, or only the first and the last (the run then
+// converts the others only where it analyses them): the same subtitles, masks and index.bms.
+TEST_F(VideoCommandTest, ARunGivesTheSameSubtitlesAndIndexHoweverOftenThePictureFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(openAndPick());
+    run(); // teaches the characters: the runs compared ask nothing
+    ASSERT_EQ(stored(), kBothLines) << prompt.shown.join(QLatin1Char('\n')).toStdString();
+    viewer->findChild<QCheckBox *>(QStringLiteral("cbSave"))->setChecked(true);
+    const QString folder = s_video.dir->filePath(QStringLiteral("burned"));
+    struct Outcome {
+        QStringList stored;
+        QByteArray index;
+        QList<QByteArray> masks;
+    };
+    const auto runWith = [&](int pictureInterval, Outcome &out) {
+        store().clear();
+        QTest::mouseClick(button("bbRewind"), Qt::LeftButton);
+        app.run().video()->setPictureInterval(pictureInterval);
+        run();
+        out.stored = stored();
+        QTemporaryDir saved;
+        files.names = {saved.filePath(QStringLiteral("burned.srt"))};
+        app.run().subtitlesWindow().saveAs();
+        app.run().subtitlesWindow().saveAnsi();
+        QFile index(QDir(folder).filePath(QStringLiteral("index.bms")));
+        ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << prompt.shown.join(QLatin1Char('\n')).toStdString();
+        out.index = index.readAll();
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.pgm")}, QDir::Files, QDir::Name)) {
+            QFile mask(QDir(folder).filePath(name));
+            ASSERT_TRUE(mask.open(QIODevice::ReadOnly));
+            out.masks << name.toUtf8() + '\n' + mask.readAll();
+        }
+        QDir(folder).removeRecursively();
+    };
+    Outcome every, firstAndLast;
+    ASSERT_NO_FATAL_FAILURE(runWith(0, every));
+    ASSERT_NO_FATAL_FAILURE(runWith(INT_MAX, firstAndLast));
+    EXPECT_EQ(every.stored, kBothLines);
+    EXPECT_EQ(firstAndLast.stored, every.stored);
+    EXPECT_EQ(every.masks.size(), 2);
+    EXPECT_EQ(firstAndLast.masks, every.masks);
+    EXPECT_TRUE(every.index.startsWith("2\r\n0,10,29,")) << every.index.toStdString();
+    EXPECT_EQ(firstAndLast.index, every.index);
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(QLatin1Char('\n')).toStdString();
+}
+
+// Paused or stopped on a frame whose picture the viewer did not follow, it shows that frame's picture.
+TEST_F(VideoCommandTest, APauseOrStopShowsThePictureOfTheFrameTheRunIsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(openAndPick());
+    sources::AviPlayer reference;
+    ASSERT_TRUE(reference.setFileName(s_video.path).ok());
+    const auto pictureAt = [&](int pos) {
+        sources::BgrFrame frame;
+        reference.setPosition(pos);
+        EXPECT_TRUE(reference.drawFrame(frame).ok());
+        return QImage(frame.bytes.data(), frame.width, frame.height, frame.width * 3, QImage::Format_BGR888)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The first subtitle shows from frame 10; the picture followed the run at frame 0 only.
+    constexpr int kInside = 15;
+    app.run().video()->setPictureInterval(INT_MAX);
+    for (const bool stops : {false, true}) {
+        SCOPED_TRACE(stops ? "stop" : "pause");
+        store().clear();
+        QTest::mouseClick(button("bbRewind"), Qt::LeftButton);
+        bool acted = false;
+        bool checked = false;
+        int on = -1;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!acted && viewer->position() >= kInside) {
+                acted = true;
+                on = viewer->position();
+                QTest::mouseClick(button(stops ? "bbStopVideo" : "ButtonPause"), Qt::LeftButton);
+            } else if (acted && !stops && !checked && app.batch.paused) {
+                // Waiting in the pause.
+                checked = true;
+                EXPECT_EQ(viewer->position(), on);
+                EXPECT_TRUE(viewer->shownImage() == pictureAt(on)) << "the picture of frame " << on;
+                QTest::mouseClick(button("ButtonPause"), Qt::LeftButton);
+            }
+        });
+        watch.start();
+        run();
+        watch.stop();
+        ASSERT_TRUE(acted);
+        if (stops) {
+            EXPECT_EQ(viewer->position(), on);
+            EXPECT_TRUE(viewer->shownImage() == pictureAt(on)) << "the picture of frame " << on;
+        } else {
+            EXPECT_TRUE(checked);
+            EXPECT_EQ(stored(), kBothLines) << prompt.shown.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 // A frame lost from the file inside the first subtitle: both are stored at their times, and the user is

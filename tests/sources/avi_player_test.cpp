@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,6 +237,136 @@ TEST_F(AviPlayerVideos, DamagedFilesFailWithTheirName)
         }
     }
 }
+
+// The pixel format FFmpeg gives the file's video in, as its name.
+std::string pixelFormatOf(const QString &path)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return "unreadable";
+    std::string name = "none";
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (const char *n = video >= 0 ? av_get_pix_fmt_name(AVPixelFormat(format->streams[video]->codecpar->format)) : nullptr)
+            name = n;
+    }
+    avformat_close_input(&format);
+    return name;
+}
+
+struct PixelFormatCase {
+    const char *name; // the file's name
+    const char *pixelFormat;
+    QString source;
+    QStringList codec;
+};
+
+void PrintTo(const PixelFormatCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The pixel formats videos come in, with sizes whose rows of colour are shared by two picture rows and
+// sizes where the last row has its own.
+std::vector<PixelFormatCase> pixelFormatCases()
+{
+    const auto codec = [](const char *name, const char *pixelFormat) {
+        return QStringList{QStringLiteral("-c:v"), QString::fromLatin1(name), QStringLiteral("-pix_fmt"),
+                           QString::fromLatin1(pixelFormat)};
+    };
+    const QString pal = QStringLiteral("testsrc2=s=720x576:r=25");
+    const QString odd = QStringLiteral("testsrc2=s=321x243:r=25");
+    return {
+        {"x264_yuv420p.mp4", "yuv420p", pal, codec("libx264", "yuv420p") << QStringLiteral("-preset") << QStringLiteral("veryfast")},
+        {"x264_hd_yuv420p.mkv", "yuv420p", QStringLiteral("testsrc2=s=1920x1080:r=25"),
+         codec("libx264", "yuv420p") << QStringLiteral("-preset") << QStringLiteral("veryfast")},
+        {"ffv1_odd_yuv420p.mkv", "yuv420p", odd, codec("ffv1", "yuv420p")},
+        {"mpeg2_interlaced_yuv420p.mpg", "yuv420p", pal,
+         codec("mpeg2video", "yuv420p") << QStringLiteral("-flags") << QStringLiteral("+ilme+ildct")},
+        {"mjpeg_yuvj420p.avi", "yuvj420p", QStringLiteral("testsrc2=s=352x288:r=25"), codec("mjpeg", "yuvj420p")},
+        {"ffv1_yuv422p.mkv", "yuv422p", pal, codec("ffv1", "yuv422p")},
+        {"ffv1_odd_yuv422p.mkv", "yuv422p", odd, codec("ffv1", "yuv422p")},
+        {"raw_nv12.nut", "nv12", pal, codec("rawvideo", "nv12")},
+        {"raw_odd_nv12.nut", "nv12", odd, codec("rawvideo", "nv12")},
+        {"png_rgb24.mkv", "rgb24", pal, codec("png", "rgb24")},
+        {"raw_bgr24.avi", "bgr24", odd, codec("rawvideo", "bgr24")},
+    };
+}
+
+class AviPlayerRows : public ::testing::TestWithParam<PixelFormatCase> {
+protected:
+    QTemporaryDir m_dir;
+};
+
+// A band of rows comes out byte for byte as the same rows of the whole frame, wherever it starts (on a row
+// that shares its colour with the row above too) and however many rows it has; the target's other rows
+// keep what they held. Drawn first from the decoder, then again from the pictures the player keeps.
+TEST_P(AviPlayerRows, ABandOfRowsEqualsThoseRowsOfTheWholeFrame)
+{
+    const PixelFormatCase &c = GetParam();
+    const QString path = m_dir.filePath(QString::fromLatin1(c.name));
+    constexpr int kFrames = 4;
+    const QString error = test::makeVideo(path, c.source, QString(), kFrames, c.codec);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(pixelFormatOf(path), c.pixelFormat);
+    AviPlayer player;
+    ASSERT_TRUE(player.setFileName(path).ok());
+    const int h = player.height();
+    const size_t rowBytes = size_t(player.width()) * 3;
+    const int area = (h - 1) * 80 / 100; // the top of the area a video run starts with
+    struct Band {
+        int first, last;
+    };
+    const std::vector<Band> bands{{area, h - 1}, {0, 0},         {1, 1},         {0, h - 1},     {1, h - 2},
+                                  {2, 5},        {3, 3},         {3, 6},         {h / 2, h / 2}, {h / 2 + 1, h / 2 + 4},
+                                  {area + 1, h - 2}, {h - 2, h - 1}, {h - 1, h - 1}, {-5, 2},     {h - 3, h + 40}};
+    constexpr uint8_t kUntouched = 0xA5;
+    const auto checkBand = [&](const BgrFrame &whole, const BgrFrame &band, Band b, uint8_t outside) {
+        ASSERT_EQ(band.width, whole.width);
+        ASSERT_EQ(band.height, whole.height);
+        ASSERT_EQ(band.bytes.size(), whole.bytes.size());
+        for (int y = 0; y < h; ++y) {
+            const auto row = band.bytes.begin() + ptrdiff_t(size_t(y) * rowBytes);
+            if (y >= b.first && y <= b.last)
+                ASSERT_TRUE(std::equal(row, row + ptrdiff_t(rowBytes), whole.bytes.begin() + ptrdiff_t(size_t(y) * rowBytes)))
+                    << "row " << y << " of band " << b.first << ".." << b.last;
+            else
+                ASSERT_EQ(std::count(row, row + ptrdiff_t(rowBytes), outside), ptrdiff_t(rowBytes))
+                    << "row " << y << " outside band " << b.first << ".." << b.last;
+        }
+    };
+    for (int n = 0; n < kFrames; ++n) {
+        SCOPED_TRACE(::testing::Message() << "frame " << n);
+        // From the decoder into an empty target: rows outside the band are black.
+        BgrFrame first;
+        player.setPosition(n);
+        ASSERT_TRUE(player.drawRows(first, bands[0].first, bands[0].last).ok());
+        const BgrFrame whole = frameAt(player, n);
+        ASSERT_NO_FATAL_FAILURE(checkBand(whole, first, bands[0], 0));
+        for (const Band &b : bands) {
+            BgrFrame band{whole.width, whole.height, std::vector<uint8_t>(whole.bytes.size(), kUntouched)};
+            player.setPosition(n);
+            ASSERT_TRUE(player.drawRows(band, b.first, b.last).ok());
+            ASSERT_NO_FATAL_FAILURE(checkBand(whole, band, {std::max(b.first, 0), std::min(b.last, h - 1)}, kUntouched));
+        }
+        // The frame before is kept too: its rows still come out as its own.
+        if (n > 0) {
+            const BgrFrame before = frameAt(player, n - 1);
+            BgrFrame band{whole.width, whole.height, std::vector<uint8_t>(whole.bytes.size(), kUntouched)};
+            player.setPosition(n);
+            ASSERT_TRUE(player.drawRows(band, 3, h - 4).ok());
+            ASSERT_NO_FATAL_FAILURE(checkBand(whole, band, {3, h - 4}, kUntouched));
+            EXPECT_NE(before, whole);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelFormats, AviPlayerRows, ::testing::ValuesIn(pixelFormatCases()),
+                         [](const auto &info) {
+                             test::ContainerVideo named{};
+                             named.name = info.param.name;
+                             return test::containerVideoTestName(named);
+                         });
 
 TEST(AviPlayerRate, RateTimesThousandRoundsHalfToEven)
 {

@@ -427,6 +427,181 @@ TEST(VideoRun, GoesOnOverAFrameLostFromTheFile)
     }
 }
 
+// The mask handed on is the one the subtitle's last frame was shown with, also where following narrowed
+// it (a lossy picture), widened it again (an update) or built it anew after a pause.
+TEST(VideoRun, HandsOnTheMaskOfTheSubtitlesLastFrame)
+{
+    class MaskRecordingHost : public RecordingHost {
+    public:
+        std::map<int, picture::CodeImage> masks; // the mask each frame was shown with, the last time
+        void frameShown(int pos, const BgrFrame &frame, const FrameAnalysis &analysis) override
+        {
+            RecordingHost::frameShown(pos, frame, analysis);
+            masks[pos] = analysis.mask();
+        }
+    };
+    const BurnedVideo video = lossy(720, 576, 120);
+    const std::vector<Span> all = expectedSpans(video);
+    VideoRunOptions updates;
+    updates.updateEvery = 4;
+    const struct {
+        const char *name;
+        BurnedVideo video;
+        VideoRunOptions options;
+        int restartAfterFrame;
+    } cases[] = {
+        {"lossy_pal", video, VideoRunOptions{}, -1},
+        {"lossy_pal_updates", video, updates, -1},
+        {"lossy_pal_restart_following", video, VideoRunOptions{}, all[1].first + 13},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AviPlayer player;
+        FrameAnalysis analysis;
+        ASSERT_NO_FATAL_FAILURE(prepare(player, analysis, "lossy_pal", c.video));
+        MaskRecordingHost host;
+        host.restartAfterFrame = c.restartAfterFrame;
+        RecordingSink sink;
+        auto outcome = runVideo(player, analysis, c.options, -1, sink, host);
+        ASSERT_TRUE(outcome.ok()) << outcome.error().message().toStdString();
+        ASSERT_EQ(sink.handed.size(), host.found.size());
+        ASSERT_FALSE(sink.handed.empty());
+        int changedWhileFollowed = 0;
+        for (size_t i = 0; i < sink.handed.size(); ++i) {
+            const Span span = host.found[i].span;
+            picture::CodeImage expected = host.masks[span.last];
+            changedWhileFollowed += expected != host.masks[span.first];
+            ASSERT_TRUE(cutValidRect(expected, kMaskText).has_value()) << i;
+            for (uint8_t &v : expected.bytes)
+                v = v == kMaskText ? 1 : 0;
+            EXPECT_EQ(sink.handed[i].codes, expected) << "subtitle " << i << ", last frame " << span.last;
+        }
+        EXPECT_GT(changedWhileFollowed, 0) << "no subtitle's mask changed while it was followed";
+    }
+}
+
+// A host that looks at the picture of one frame at most: the run converts only the rows it analyses of
+// the others, and the whole of a frame where a subtitle is handed on. With a reference player, it counts
+// the frames shown whose analysed rows (the whole picture, for the frame looked at) differ from that
+// player's picture of the frame, or of the last frame before it that decodes.
+class GlancingHost : public RecordingHost {
+public:
+    int looksAt = -1;
+    AviPlayer *reference = nullptr;
+    int rowsDiffer = 0;
+
+    bool wantsPicture(int pos) override { return pos == looksAt; }
+    void frameShown(int pos, const BgrFrame &frame, const FrameAnalysis &analysis) override
+    {
+        RecordingHost::frameShown(pos, frame, analysis);
+        if (!reference)
+            return;
+        reference->setPosition(pos);
+        (void)reference->drawFrame(m_picture);
+        const size_t row = size_t(frame.width) * 3;
+        const auto from = ptrdiff_t(pos == looksAt ? 0 : size_t(analysis.area().top) * row);
+        const auto to = ptrdiff_t(pos == looksAt ? frame.bytes.size() : size_t(analysis.area().bottom + 1) * row);
+        rowsDiffer += m_picture.bytes.size() != frame.bytes.size()
+                   || !std::equal(frame.bytes.begin() + from, frame.bytes.begin() + to, m_picture.bytes.begin() + from);
+    }
+
+private:
+    BgrFrame m_picture;
+};
+
+// Converting only the analysed rows changes nothing a run gives: the frames shown in the same modes, the
+// same subtitles with the same masks, times and areas, and each subtitle's last frame whole, with the
+// bands painted between lines, also where that frame was lost from the file and shows the one before.
+// The rows analysed are the frame's own.
+TEST(VideoRun, OnlyTheAnalysedRowsConvertedGiveTheSameRun)
+{
+    const BurnedVideo pal = lossless(720, 576, 100);
+    const std::vector<Span> all = expectedSpans(pal); // 13..32, 33..52, 65..84
+    ASSERT_EQ(all.size(), 3u);
+    BurnedVideo letterboxed = lossy(1920, 1080, 120);
+    letterboxed.band = 140;
+    const auto lost = [&](int frame) {
+        BurnedVideo video = pal;
+        video.droppedPacket = frame;
+        return video;
+    };
+    const auto linesPainted = [](FrameAnalysis &a) {
+        a.options.drawLines = true;
+        a.options.lineCount = 1;
+        a.options.topOffset = 20;
+        a.options.lineHeight = 80;
+    };
+    const auto plain = [](FrameAnalysis &) {};
+    struct Case {
+        const char *name;
+        BurnedVideo video;
+        std::function<void(FrameAnalysis &)> options;
+        std::function<void(RecordingHost &)> script;
+        bool painted = false; // the analysis paints on the rows it reads
+        int looksAt = -1;     // the one frame whose picture the glancing host looks at
+    };
+    const Case cases[] = {
+        {"lossless_pal", pal, plain, [](RecordingHost &) {}},
+        {"lossy_pal", lossy(720, 576, 120), plain, [](RecordingHost &) {}},
+        {"lossy_hd_letterboxed", letterboxed, plain, [](RecordingHost &) {}},
+        {"lines_painted", pal, linesPainted, [](RecordingHost &) {}, true},
+        {"subtitles_last_frame_lost", lost(all[0].last), plain, [](RecordingHost &) {}},
+        // A frame whose picture is looked at but lost shows the whole picture before it.
+        {"lost_while_following", lost(all[1].first + 5), plain, [](RecordingHost &) {}, false, all[1].first + 5},
+        {"restart_between", pal, plain, [](RecordingHost &h) { h.restartAfterFound = 1; }},
+        {"restart_following", pal, plain, [&](RecordingHost &h) { h.restartAfterFrame = all[1].first + 13; }},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".mkv"));
+        const QString made = test::makeBurnedVideo(path, c.video);
+        ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+        struct Run {
+            VideoRunOutcome outcome;
+            RecordingSink sink;
+        };
+        const auto run = [&](RecordingHost &host, Run &out) {
+            AviPlayer player;
+            FrameAnalysis analysis;
+            ASSERT_TRUE(player.setFileName(path).ok());
+            ASSERT_NO_FATAL_FAILURE(prepareAnalysis(player, analysis, c.video));
+            c.options(analysis);
+            c.script(host);
+            auto outcome = runVideo(player, analysis, VideoRunOptions{}, -1, out.sink, host);
+            ASSERT_TRUE(outcome.ok()) << outcome.error().message().toStdString();
+            out.outcome = *outcome;
+        };
+        RecordingHost looking;
+        GlancingHost glancing;
+        AviPlayer reference;
+        ASSERT_TRUE(reference.setFileName(path).ok());
+        if (!c.painted)
+            glancing.reference = &reference;
+        glancing.looksAt = c.looksAt;
+        Run whole, rows;
+        ASSERT_NO_FATAL_FAILURE(run(looking, whole));
+        ASSERT_NO_FATAL_FAILURE(run(glancing, rows));
+        ASSERT_FALSE(looking.found.empty());
+        EXPECT_EQ(glancing.rowsDiffer, 0) << "frames whose analysed rows are not the frame's";
+        EXPECT_EQ(glancing.shown, looking.shown);
+        EXPECT_EQ(glancing.modes, looking.modes);
+        EXPECT_EQ(glancing.spans(), looking.spans());
+        EXPECT_EQ(rows.outcome.undecodable, whole.outcome.undecodable);
+        EXPECT_EQ(rows.outcome.position, whole.outcome.position);
+        EXPECT_EQ(rows.outcome.lastCrop, whole.outcome.lastCrop);
+        ASSERT_EQ(glancing.found.size(), looking.found.size());
+        ASSERT_EQ(rows.sink.handed.size(), whole.sink.handed.size());
+        for (size_t i = 0; i < looking.found.size(); ++i) {
+            EXPECT_TRUE(glancing.found[i].frame == looking.found[i].frame) << "the picture of subtitle " << i;
+            EXPECT_EQ(rows.sink.handed[i].codes, whole.sink.handed[i].codes) << i;
+            EXPECT_EQ(rows.sink.handed[i].times.start, whole.sink.handed[i].times.start) << i;
+            EXPECT_EQ(rows.sink.handed[i].times.stop, whole.sink.handed[i].times.stop) << i;
+            EXPECT_EQ(rows.sink.handed[i].area, whole.sink.handed[i].area) << i;
+        }
+    }
+}
+
 // A sink failure (the store full, a file not written) ends the run with it.
 TEST(VideoRun, SinkFailureEndsTheRun)
 {
