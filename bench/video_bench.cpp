@@ -2,7 +2,8 @@
 // next to `ffmpeg -i <video> -f null -` decoding the same file and to the player decoding its frames alone,
 // for two minutes of 1920 x 1080 x264 in MP4 and five minutes of 720 x 576 MPEG-2 in a program stream with
 // B-frames, each with the text over the picture and with the picture letterboxed and the text on the black
-// band below it. Each case prints "video <case> ratio=<run's pace / the player's decode-only pace>" and
+// band below it. Each case prints "video <case> ratio=<run's pace / the player's decode-only pace>" (decode-only
+// draws every whole frame; the run draws whole only those the viewer shows, so it may pass 1) and
 // "video <case> ffmpeg_ratio=<run's pace / ffmpeg's>"; the last line is "video ratio=..." the lowest
 // ffmpeg_ratio of them: the run should keep at least half of ffmpeg's pace (0.5 or more) on each. The
 // masks of every 50th frame are checked against the plain pixel-by-pixel analysis of the tests; a case
