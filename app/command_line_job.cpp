@@ -201,7 +201,7 @@ void CommandLineJob::fail(ExitStatus status, const QString &message)
 {
     if (m_ended)
         return;
-    std::fprintf(stderr, "glyfex: %s\n", CommandLinePrompt::oneLine(message).toLocal8Bit().constData());
+    CommandLinePrompt::say(message, false);
     std::fflush(stderr);
     // A pass still reading stops at its next unit; nothing more is written.
     m_app.batch.paused = true;

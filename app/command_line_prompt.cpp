@@ -13,9 +13,14 @@ QString CommandLinePrompt::oneLine(const QString &text)
     return text.trimmed().replace(breaks, QStringLiteral(" "));
 }
 
+void CommandLinePrompt::say(const QString &text, bool warning)
+{
+    std::fprintf(stderr, "glyfex: %s%s\n", warning ? "warning: " : "", oneLine(text).toLocal8Bit().constData());
+}
+
 void CommandLinePrompt::warn(const QString &text)
 {
-    std::fprintf(stderr, "glyfex: warning: %s\n", oneLine(text).toLocal8Bit().constData());
+    say(text, true);
 }
 
 void CommandLinePrompt::error(const QString &text)

@@ -22,6 +22,8 @@ public:
 
     // A message of the windows' kind (lines joined by CR/LF) as one line for stderr.
     static QString oneLine(const QString &text);
+    // The message said on stderr in that one line: "glyfex: warning: ..." or "glyfex: ...".
+    static void say(const QString &text, bool warning);
 
 private:
     std::function<void(const QString &)> m_onError;

@@ -13,20 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <cstdio>
-
 namespace glyfex::app {
-
-namespace {
-
-// One line, as an unattended job says its warnings ("glyfex: warning: ...") and errors ("glyfex: ...").
-void sayOnStderr(bool warning, const QString &text)
-{
-    std::fprintf(stderr, "glyfex: %s%s\n", warning ? "warning: " : "",
-                 CommandLinePrompt::oneLine(text).toLocal8Bit().constData());
-}
-
-} // namespace
 
 SignalClose::SignalClose(App &app) : m_app(app), m_shown(app.prompt())
 {
@@ -52,7 +39,7 @@ void SignalClose::request(int)
         auto *box = qobject_cast<QMessageBox *>(w);
         if (!box || !box->isVisible() || box->standardButtons() != QMessageBox::Ok)
             continue;
-        sayOnStderr(box->icon() == QMessageBox::Warning, box->text());
+        CommandLinePrompt::say(box->text(), box->icon() == QMessageBox::Warning);
         if (QAbstractButton *ok = box->button(QMessageBox::Ok))
             ok->click();
     }
@@ -94,7 +81,7 @@ bool SignalClose::eventFilter(QObject *watched, QEvent *event)
 void SignalClose::warn(const QString &text)
 {
     if (m_requested)
-        sayOnStderr(true, text);
+        CommandLinePrompt::say(text, true);
     else
         m_shown.warn(text);
 }
@@ -102,7 +89,7 @@ void SignalClose::warn(const QString &text)
 void SignalClose::error(const QString &text)
 {
     if (m_requested)
-        sayOnStderr(false, text);
+        CommandLinePrompt::say(text, false);
     else
         m_shown.error(text);
 }
@@ -110,7 +97,7 @@ void SignalClose::error(const QString &text)
 void SignalClose::inform(const QString &text)
 {
     if (m_requested)
-        sayOnStderr(false, text);
+        CommandLinePrompt::say(text, false);
     else
         m_shown.inform(text);
 }
