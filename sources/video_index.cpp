@@ -236,6 +236,11 @@ int VideoIndex::identify(const IndexedPacket &read, int next, int near) const
     if (next >= 0 && next < packetCount() && m_packets[size_t(next)].size == read.size)
         return next;
     int best = kNone;
+    // Of the packets that match, the one nearest to near.
+    const auto consider = [&](int packet) {
+        if (best == kNone || std::abs(int64_t(packet) - near) < std::abs(int64_t(best) - near))
+            best = packet;
+    };
     const auto [from, to] = m_lookup.equal_range(lookupKey(read));
     for (auto it = from; it != to; ++it) {
         const IndexedPacket &p = m_packets[size_t(it->second)];
@@ -244,18 +249,15 @@ int VideoIndex::identify(const IndexedPacket &read, int next, int near) const
         // Copies of one packet lie at different places in the file.
         if (m_packetsRepeat && read.pos >= 0 && p.pos == read.pos)
             return it->second;
-        if (best == kNone || std::abs(int64_t(it->second) - near) < std::abs(int64_t(best) - near))
-            best = it->second;
+        consider(it->second);
     }
     if (best != kNone || read.pos < 0)
         return best;
     // Its times differ from the first reading's: the bytes it was read from name it.
     const auto [at, atEnd] = m_byPosition.equal_range(read.pos);
     for (auto it = at; it != atEnd; ++it) {
-        if (m_packets[size_t(it->second)].size != read.size)
-            continue;
-        if (best == kNone || std::abs(int64_t(it->second) - near) < std::abs(int64_t(best) - near))
-            best = it->second;
+        if (m_packets[size_t(it->second)].size == read.size)
+            consider(it->second);
     }
     return best;
 }
